@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include <iostream>
+
+#include "driver/classic.hpp"
+
+int main() { return talwen::runClassic(".", std::cout, std::cerr); }

@@ -1,0 +1,26 @@
+// The operating point: equilibrium search of the journal centre and the
+// evaluations at the equilibrium.
+#pragma once
+
+#include <array>
+
+#include "driver/log.hpp"
+#include "driver/state.hpp"
+#include "dynamics/dynamics.hpp"
+
+namespace talwen::analysis {
+
+struct DiadOutcome {
+    int ISO = 0;  // film-force evaluations made
+    dynamics::DynamicsResult dyn;
+};
+
+// Searches the equilibrium from (EPS, GAM) [GAM in rad], then computes flows,
+// friction, coefficients and dynamics there. WYNIK is 1-based (16 items).
+// On return P and H hold the operating point's fields, EPS and GAM the
+// operating point, rec.b2r.SO and rec.b3r.FI its load and its direction.
+// Throws RunAbort when the run ends early (messages already in `log`).
+DiadOutcome DIAD(CommonRecords& rec, WorkArrays& wa, std::array<double, 17>& WYNIK, double& EPS,
+                 double& GAM, LogSink& log);
+
+}  // namespace talwen::analysis

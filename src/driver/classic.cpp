@@ -1,0 +1,129 @@
+#include "driver/classic.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "driver/input.hpp"
+#include "driver/log.hpp"
+#include "driver/reports.hpp"
+#include "driver/run.hpp"
+
+namespace talwen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The classic sink: the console and the iteration log file.
+class ClassicSink final : public LogSink {
+public:
+    ClassicSink(std::ostream& console, std::ostream& sld) : console_(console), sld_(sld) {}
+    void write(std::string_view text, bool to_console, bool to_log) override {
+        if (to_console) console_ << text;
+        if (to_log) sld_ << text;
+    }
+
+private:
+    std::ostream& console_;
+    std::ostream& sld_;
+};
+
+std::string readWholeFile(const fs::path& file, const std::string& label) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw input::InputError(label + ": cannot open the data set");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw input::InputError(label + ": cannot read the data set");
+    return text.str();
+}
+
+struct ReportFile {
+    std::ofstream out;
+    std::string label;
+};
+
+void openReport(ReportFile& r, const fs::path& folder, const std::string& name8,
+                const char* ext) {
+    r.label = "WYN/" + name8 + ext;
+    r.out.open(folder / (name8 + ext), std::ios::binary | std::ios::trunc);
+    if (!r.out) throw input::InputError(r.label + ": cannot create the report file");
+}
+
+}  // namespace
+
+int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err) {
+    std::string name8;
+    try {
+        name8 = input::readControlName(workdir / "DAN" / "AANAZWA", "DAN/AANAZWA");
+    } catch (const std::exception& e) {
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    }
+    return runClassicNamed(workdir, name8, console, err);
+}
+
+int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostream& console,
+                    std::ostream& err) {
+    ReportFile wsp, sld, cha, dyn, cis;
+    try {
+        input::checkName(name8, "data-set name");
+        const fs::path dataFile = workdir / "DAN" / (name8 + ".DAN");
+        const std::string dataLabel = "DAN/" + name8 + ".DAN";
+        const fs::path wyn = workdir / "WYN";
+
+        // Every report starts empty, in this order.
+        openReport(wsp, wyn, name8, ".WSP");
+        openReport(sld, wyn, name8, ".SLD");
+        openReport(cha, wyn, name8, ".CHA");
+        openReport(dyn, wyn, name8, ".DYN");
+        openReport(cis, wyn, name8, ".CIS");
+
+        cha.out << report::headerCHA(name8);
+        wsp.out << report::headerWSP(name8);
+        const std::string sldHeader = report::headerSLD(name8);
+        console << sldHeader;
+        sld.out << sldHeader;
+        dyn.out << report::headerDYN(name8);
+        cis.out << report::headerCIS(name8);
+
+        const std::string text = readWholeFile(dataFile, dataLabel);
+        const input::ReadResult read = input::DANE(text, dataLabel);
+        input::validate(read.data, dataLabel);
+
+        ClassicSink sink(console, sld.out);
+        RunResults results;
+        try {
+            results = computeOperatingPoint(read.data, sink);
+        } catch (const RunAbort&) {
+            console.flush();
+            return kExitAborted;
+        }
+
+        dyn.out << report::recordsDYN(results.diad.dyn);
+        cis.out << report::recordsCIS(results);
+        cha.out << report::resultsCHA(results.scaled);
+        wsp.out << report::resultsWSP(results.scaled);
+        input::replaceFile(dataFile, input::stamp(text, read.end, name8));
+        sld.out << report::completionSLD();
+
+        for (ReportFile* r : {&wsp, &sld, &cha, &dyn, &cis}) {
+            r->out.flush();
+            if (!r->out) throw input::InputError(r->label + ": writing the report failed");
+        }
+        console.flush();
+        return kExitCompleted;
+    } catch (const input::InputError& e) {
+        console.flush();
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const std::exception& e) {
+        console.flush();
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    }
+}
+
+}  // namespace talwen

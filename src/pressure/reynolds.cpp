@@ -1,0 +1,209 @@
+#include "pressure/reynolds.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "driver/format.hpp"
+
+namespace talwen::pressure {
+
+namespace {
+
+constexpr double kThird = 1.0 / 3.0;
+
+// Composite Simpson rule over the axial lines (doubled for the mirror half)
+// and then around the wedge with cos and sin weights. `field(m, j)` is the
+// pressure of local row m on axial line j.
+template <class Field>
+void integrateWedge(const Field& field, Array1& POM1, const Wedge& w, double DZ, int NZ,
+                    double& WX, double& WY) {
+    const int NFI = w.NFI;
+    const int M = (NZ - 1) / 2;
+    for (int m = 1; m <= NFI; ++m) {
+        double s = 4.0 * field(m, 2) + field(m, 1) + field(m, NZ);
+        for (int i = 1; i <= M - 1; ++i) {
+            s = s + 4.0 * field(m, 2 * i + 2);
+            s = s + 2.0 * field(m, 2 * i + 1);
+        }
+        POM1(m) = (2.0 * DZ) * s * kThird;
+    }
+
+    const double FIP = w.FIP, FIK = w.FIK, DFI = w.DFI;
+    const int K = (NFI - 1) / 2;
+    double Sx = -POM1(1) * std::cos(FIP) - 4.0 * POM1(2) * std::cos(FIP + DFI) -
+                POM1(NFI) * std::cos(FIK);
+    double Sy = -POM1(1) * std::sin(FIP) - 4.0 * POM1(2) * std::sin(FIP + DFI) -
+                POM1(NFI) * std::sin(FIK);
+    double a = 3.0;
+    double b = 2.0;
+    for (int i = 1; i <= K - 1; ++i) {
+        Sx = Sx - 4.0 * POM1(2 * i + 2) * std::cos(a * DFI + FIP) -
+             2.0 * POM1(2 * i + 1) * std::cos(b * DFI + FIP);
+        Sy = Sy - 4.0 * POM1(2 * i + 2) * std::sin(a * DFI + FIP) -
+             2.0 * POM1(2 * i + 1) * std::sin(b * DFI + FIP);
+        a = a + 2.0;
+        b = b + 2.0;
+    }
+    WX = Sx * DFI * kThird;
+    WY = DFI * Sy * kThird;
+}
+
+// Copies the wedge's rows of P into PS (local rows).
+void copyWedge(const Array2& P, Array2& PS, const Wedge& w, int NZ) {
+    for (int j = 1; j <= NZ; ++j)
+        for (int m = 1; m <= w.NFI; ++m) PS(m, j) = P(w.IFP + m - 1, j);
+}
+
+}  // namespace
+
+double relaxationFactor(const Wedge& w, double ZL, int NZ) {
+    const double PI = 4.0 * std::atan(1.0);
+    const double X = w.FIK - w.FIP;
+    const double XN = X * NZ;
+    const double ZN = ZL * w.NFI;
+    const double q = PI * PI / 2.0 * (X * X + ZL * ZL) / (XN * XN + ZN * ZN);
+    const double r = 1.0 - q;
+    return 2.0 / (1.0 + std::sqrt(1.0 - r * r));
+}
+
+void SOR(const Coefficients& c, const Wedge& w, const GridSize& g, const SolverLimits& lim,
+         Array2& PS, Array2& P, LogSink& log) {
+    const int NZ = g.NZ;
+    const int IFP = w.IFP, IFK = w.IFK, NFI = w.NFI;
+    double omega = relaxationFactor(w, lim.ZL, NZ);
+    int IOMEG = 0;
+
+    for (;;) {
+        int IP = 1;
+        if (IOMEG > 0) {
+            // A retry starts from a cleared field; the boundary rows keep the
+            // supply pressure the caller put there.
+            for (int j = 1; j <= NZ; ++j)
+                for (int k = IFP + 1; k <= IFK - 1; ++k) P(k, j) = 0.0;
+        }
+        copyWedge(P, PS, w, NZ);
+
+        for (;;) {
+            // Rows from the last interior row down, axial lines from the edge
+            // towards the mid-plane; mid-plane is a symmetry line, so the lower
+            // neighbour of line 1 is line 2.
+            for (int k = IFK - 1; k >= IFP + 1; --k) {
+                const int m = k - IFP + 1;
+                const double DIk = c.DI(k), EIk = c.EI(k), F1Ik = c.F1I(k), WIk = c.WI(k);
+                for (int j = NZ - 1; j >= 1; --j) {
+                    const int lower = j == 1 ? 2 : j - 1;
+                    const double old = PS(m, j);
+                    const double gv = -DIk * P(k + 1, j) - EIk * P(k - 1, j) -
+                                      F1Ik * P(k, j + 1) - F1Ik * P(k, lower) + WIk;
+                    const double v = (gv - old) * omega + old;
+                    P(k, j) = v >= 0.0 ? v : 0.0;
+                }
+            }
+
+            bool converged = true;
+            for (int m = 1; m <= NFI; ++m) {
+                const double old = PS(m, 1);
+                if (!(std::fabs(P(IFP + m - 1, 1) - old) <= lim.TOL * old)) {
+                    converged = false;
+                    break;
+                }
+            }
+            if (converged) return;
+
+            copyWedge(P, PS, w, NZ);
+            IP = IP + 1;
+            if (IP == lim.IMAX) break;
+        }
+
+        log.both(report::format(R"~(10X, "UWAGA-IP=IMAX - PROCEDURA SOR, IOMEG=", I1)~",
+                                {static_cast<long long>(IOMEG)}));
+        if (IOMEG == 0) {
+            omega = 0.5;
+        } else if (IOMEG < 3) {
+            omega = omega * 0.2;
+        } else {
+            log.both(report::format(
+                R"~(/, 10X, "IP=IMAX  -  PROCEDURA  SOR  ", /, 5X, "OBLICZENIA PRZERWANO -ZWIEKSZ DOKLADNOSC PODZIALU SIATKI")~"));
+            throw RunAbort("static pressure solver did not converge (IP=IMAX in SOR)");
+        }
+        IOMEG = IOMEG + 1;
+    }
+}
+
+void NOSNO(const Array2& P, Array1& POM1, const Wedge& w, double DZ, int NZ, double& WXL,
+           double& WYL) {
+    const int IFP = w.IFP;
+    integrateWedge([&](int m, int j) { return P(IFP + m - 1, j); }, POM1, w, DZ, NZ, WXL, WYL);
+}
+
+void NOSNO1(const Array2& PS, Array1& POM1, const Wedge& w, double DZ, int NZ, double& first,
+            double& second) {
+    integrateWedge([&](int m, int j) { return PS(m, j); }, POM1, w, DZ, NZ, first, second);
+}
+
+void NOSREY(const Array1& H, const Array1& DHQ, const Coefficients& c, Array1& POM1,
+            const Wedge& w, double DZ, const GridSize& g, const SolverLimits& lim, Array2& PS,
+            Array2& P, double& WXL, double& WYL, LogSink& log) {
+    const double DFI = w.DFI;
+    const double s = (DFI / DZ) * (DFI / DZ);
+    const double A0 = -((s + 1.0) + (s + 1.0));
+    for (int k = w.IFP + 1; k <= w.IFK - 1; ++k) {
+        const double t = (3.0 * DHQ(k) / H(k)) * (0.5 * DFI);
+        c.DI(k) = (t + 1.0) * (1.0 / A0);
+        c.EI(k) = (1.0 - t) * (1.0 / A0);
+        c.F1I(k) = s / A0;
+        const double Hk = H(k);
+        c.WI(k) = (DHQ(k) * (-0.5) * (DFI * DFI)) / (Hk * Hk * Hk * (A0 * K12));
+    }
+    SOR(c, w, g, lim, PS, P, log);
+    NOSNO(P, POM1, w, DZ, g.NZ, WXL, WYL);
+}
+
+void SOR1(const Array2& P, const Coefficients& c, const Array2& R, const Wedge& w,
+          const GridSize& g, const SolverLimits& lim, Array2& PS1, Array2& PS, LogSink& log) {
+    const int NZ = g.NZ;
+    const int NFI = w.NFI, IFK = w.IFK;
+    const double omega = relaxationFactor(w, lim.ZL, NZ);
+
+    int IP = 1;
+    for (int j = 1; j <= NZ; ++j)
+        for (int m = 1; m <= NFI; ++m) PS1(m, j) = PS(m, j);
+
+    for (;;) {
+        for (int m = NFI - 1; m >= 2; --m) {
+            const int k = IFK - NFI + m;
+            const double DIk = c.DI(k), EIk = c.EI(k), F1Ik = c.F1I(k);
+            for (int j = NZ - 1; j >= 1; --j) {
+                if (P(k, j) == 0.0) {
+                    // cavitated in the static film: the perturbation is frozen at 0
+                    PS(m, j) = 0.0;
+                    continue;
+                }
+                const int lower = j == 1 ? 2 : j - 1;
+                const double old = PS1(m, j);
+                const double gv = -DIk * PS(m + 1, j) - EIk * PS(m - 1, j) -
+                                  F1Ik * PS(m, j + 1) - F1Ik * PS(m, lower) + R(m, j);
+                PS(m, j) = (gv - old) * omega + old;
+            }
+        }
+
+        bool converged = true;
+        for (int m = 2; m <= NFI - 1; ++m) {
+            if (!(std::fabs(PS(m, 1) - PS1(m, 1)) <= std::fabs(lim.TOL * PS1(m, 1)))) {
+                converged = false;
+                break;
+            }
+        }
+        if (converged) return;
+
+        for (int j = 1; j <= NZ; ++j)
+            for (int m = 1; m <= NFI; ++m) PS1(m, j) = PS(m, j);
+        IP = IP + 1;
+        if (IP == lim.IMAX) break;
+    }
+
+    log.both(report::format(R"~(/, /, 30X, "UWAGA-IP=IMAX  -  PROCEDURA SOR1 ", /, /)~"));
+    throw RunAbort("perturbed pressure solver did not converge (IP=IMAX in SOR1)");
+}
+
+}  // namespace talwen::pressure

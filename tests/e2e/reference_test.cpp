@@ -1,0 +1,55 @@
+// The real executable on the reference data sets: every report, the console
+// output, the stamped data set and the exit status must match byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/workdir.hpp"
+
+namespace {
+
+using talwen::testing::readFile;
+using talwen::testing::WorkDir;
+
+const std::filesystem::path kReference = std::filesystem::path(TALWEN_TEST_DATA) / "reference";
+
+class ReferenceRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ReferenceRun, MatchesEveryFile) {
+    const std::string name = GetParam();
+    const auto ref = kReference / name;
+    WorkDir wd;
+    wd.setName(name);
+    wd.putDataSet(name, readFile(ref / (name + ".DAN")));
+
+    const auto result = wd.run(TALWEN_EXE);
+
+    const int expectedStatus = std::stoi(readFile(ref / "exit.txt"));
+    EXPECT_EQ(result.status, expectedStatus) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, readFile(ref / "console.txt"));
+    for (const char* ext : {".CHA", ".WSP", ".SLD", ".DYN", ".CIS"})
+        EXPECT_EQ(wd.report(name, ext), readFile(ref / (name + ext))) << "report " << ext;
+    EXPECT_EQ(readFile(wd.root() / "DAN" / (name + ".DAN")), readFile(ref / "stamped.DAN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSets, ReferenceRun,
+                         ::testing::Values("CYL2G001", "MIXFMT01", "FOUR4W01", "ILEP2HVY",
+                                           "LOB3W001", "FLEXRB01", "ABSTART1", "ABSOR002"));
+
+// A second run of a stamped data set reads the same values, writes the same
+// reports and replaces the trailer instead of adding another one.
+TEST(ReferenceRerun, StampedDataSetRunsAgainUnchanged) {
+    const std::string name = "CYL2G001";
+    const auto ref = kReference / name;
+    WorkDir wd;
+    wd.setName(name);
+    wd.putDataSet(name, readFile(ref / "stamped.DAN"));
+    const auto result = wd.run(TALWEN_EXE);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(readFile(wd.root() / "DAN" / (name + ".DAN")), readFile(ref / "stamped.DAN"));
+    EXPECT_EQ(wd.report(name, ".CHA"), readFile(ref / (name + ".CHA")));
+}
+
+}  // namespace
