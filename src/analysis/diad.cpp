@@ -9,8 +9,6 @@
 
 namespace talwen::analysis {
 
-namespace {
-
 // Direction in [0, 2 pi) of the vector (-WX, -WY): where the film carries the load.
 double loadDirection(double WX, double WY, double FI, double PI) {
     const double a = std::atan(std::fabs(WY / WX));
@@ -33,8 +31,6 @@ double centreDirection(double XC, double YC, double GAM, double DEG) {
     if (YC >= 0.0) return b;
     return b + DEG * 360.0;
 }
-
-}  // namespace
 
 DiadOutcome DIAD(CommonRecords& rec, WorkArrays& wa, std::array<double, 17>& WYNIK, double& EPS,
                  double& GAM, LogSink& log) {

@@ -15,6 +15,14 @@ struct DiadOutcome {
     dynamics::DynamicsResult dyn;
 };
 
+// Direction in [0, 2 pi) of the load the film carries, opposite to the film
+// force (WX, WY); FI is kept when the force is zero.
+double loadDirection(double WX, double WY, double FI, double PI);
+
+// Direction in [0, 2 pi) of the journal centre (XC, YC); GAM is kept at the
+// bearing centre.
+double centreDirection(double XC, double YC, double GAM, double DEG);
+
 // Searches the equilibrium from (EPS, GAM) [GAM in rad], then computes flows,
 // friction, coefficients and dynamics there. WYNIK is 1-based (16 items).
 // On return P and H hold the operating point's fields, EPS and GAM the

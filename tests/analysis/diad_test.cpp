@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "analysis/diad.hpp"
+#include "driver/dataset.hpp"
+#include "driver/log.hpp"
+#include "driver/run.hpp"
+
+namespace {
+
+using namespace talwen;
+
+const double PI = 4.0 * std::atan(1.0);
+
+// A small two-groove bearing that converges in a few steps.
+DataSet smallBearing() {
+    DataSet d;
+    d.WZ = 5000;
+    d.ALFW = 270;
+    d.EPS = 0.5;
+    d.GAM = 300;
+    d.ETA = 0.02;
+    d.OBR = 3000;
+    d.D = 0.1;
+    d.L = 0.05;
+    d.BR = 0.04;
+    d.CR = 1e-4;
+    d.LKL = 2;
+    d.FIPW = {0, 10, 190, 0, 0};
+    d.FIKW = {0, 170, 350, 0, 0};
+    d.NPFI = {0, 16, 16, 0, 0};
+    d.NPZ = 4;
+    d.TOL = 1e-5;
+    d.IMAX = 3000;
+    d.DOKW = 0.005;
+    d.ISOM = 300;
+    d.DXY0 = 0.05;
+    d.IDRUK = 1;
+    d.PZW = 1e5;
+    d.RO = 870;
+    d.KPAR = 1;
+    d.HGRW = 5e-6;
+    d.RB = 0.5;
+    d.KOM = 1;
+    d.KLA = 1;
+    d.RG = 1;
+    return d;
+}
+
+int countLines(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+TEST(DIAD, FindsTheEquilibriumOfTheLoad) {
+    CaptureSink log;
+    const RunResults r = computeOperatingPoint(smallBearing(), log);
+    const ScaledResults& s = r.scaled;
+    // the film carries the load within the tolerance, in its direction
+    EXPECT_NEAR(s.WX, 0.0, 5000 * 0.005 * 1.01);
+    EXPECT_NEAR(s.WY, 5000.0, 5000 * 0.005 * 1.01);
+    EXPECT_NEAR(s.FI, 270.0, 1.0);
+    EXPECT_GT(s.EPS, 0.0);
+    EXPECT_LT(s.EPS, 1.0);
+    // plain bore: thinnest film close to CR (1 - EPS), never below it on the grid
+    EXPECT_GE(s.HMIN, 1e-4 * (1 - s.EPS) - 1e-12);
+    EXPECT_LT(s.HMIN, 1e-4 * (1 - s.EPS) * 1.1);
+    EXPECT_GT(s.PMAX, 1e5);
+    EXPECT_GT(s.GM, 0.0);
+    EXPECT_GT(s.QC, 0.0);
+    EXPECT_EQ(countLines(log.console_text, " ISO="), r.diad.ISO);
+    EXPECT_EQ(log.console_text.find("ISO=   1"), log.console_text.find(" ISO="));
+    EXPECT_NE(log.console_text.find("*****   OBLICZENIA ZAKONCZONO POPRAWNIE     *****"),
+              std::string::npos);
+}
+
+TEST(DIAD, NoLoadEvaluatesTheStartPositionOnce) {
+    DataSet d = smallBearing();
+    d.WZ = 0;
+    CaptureSink log;
+    const RunResults r = computeOperatingPoint(d, log);
+    EXPECT_EQ(r.diad.ISO, 1);
+    EXPECT_EQ(r.scaled.EPS, 0.5);
+    EXPECT_NEAR(r.scaled.GAM, 300.0, 1e-12);
+    EXPECT_EQ(countLines(log.console_text, " ISO="), 1);
+}
+
+TEST(DIAD, StartInEquilibriumNeedsOneEvaluation) {
+    NullSink quiet;
+    DataSet d = smallBearing();
+    d.TOL = 1e-10;
+    const RunResults first = computeOperatingPoint(d, quiet);
+    d.EPS = first.drv.EPS;
+    d.GAM = first.drv.GAM / (PI / 180);
+    const RunResults again = computeOperatingPoint(d, quiet);
+    EXPECT_EQ(again.diad.ISO, 1);
+    EXPECT_EQ(again.drv.EPS, d.EPS);
+}
+
+TEST(DIAD, IterationLimitEndsTheRun) {
+    DataSet d = smallBearing();
+    d.ISOM = 0;
+    CaptureSink log;
+    EXPECT_THROW(computeOperatingPoint(d, log), RunAbort);
+    const std::string abort = "\n\n                    OBLICZENIA PRZERWANO ISO>ISOM \n\n";
+    EXPECT_EQ(countLines(log.console_text, " ISO="), 1);
+    EXPECT_EQ(log.console_text.substr(log.console_text.size() - abort.size()), abort);
+    EXPECT_EQ(log.log_text.substr(log.log_text.size() - abort.size()), abort);
+}
+
+TEST(DIAD, StartInsideTheBushEndsTheRunBeforeAnySolve) {
+    DataSet d = smallBearing();
+    d.EPS = 0.97;  // film 0.03 CR below HGR = 0.05 CR
+    d.IMAX = 2;    // a solve would warn: none may happen
+    CaptureSink log;
+    EXPECT_THROW(computeOperatingPoint(d, log), RunAbort);
+    const std::string expected =
+        "\n          MAPKA ITERACJI\n\n"
+        "\n  OBLICZENIA PRZERWANO-ZLE DOBRANE POCZATKOWE WARTOSCI EPS I GAM\n"
+        "  CZOP WCHODZI W MATERIAL PANWI\n\n";
+    EXPECT_EQ(log.console_text, expected);
+    EXPECT_EQ(log.log_text, expected);
+}
+
+TEST(DIAD, IterationLinesReachTheLogOnlyWhenAsked) {
+    DataSet d = smallBearing();
+    d.IDRUK = 0;
+    CaptureSink log;
+    computeOperatingPoint(d, log);
+    EXPECT_EQ(log.log_text, "\n          MAPKA ITERACJI\n\n");
+    EXPECT_GT(countLines(log.console_text, " ISO="), 1);
+}
+
+TEST(DIAD, FirstStepsWalkTheFullStepUntilASignChange) {
+    CaptureSink log;
+    computeOperatingPoint(smallBearing(), log);
+    // Start (0.5, 300 deg): XC = 0.25, YC = -0.433; the load pulls down (-y)
+    // and the film at first pushes to +x: each step moves by DXY0 = 0.05.
+    const double x0 = 0.5 * std::cos(300 * PI / 180), y0 = 0.5 * std::sin(300 * PI / 180);
+    const std::size_t p = log.console_text.find("ISO=   2");
+    ASSERT_NE(p, std::string::npos);
+    const std::size_t line = log.console_text.rfind('\n', p) + 1;
+    const double eps2 = std::stod(log.console_text.substr(line + 6, 6));
+    // one of the four diagonal moves of length 0.05 in each coordinate
+    bool found = false;
+    for (double sx : {-1.0, 1.0})
+        for (double sy : {-1.0, 1.0})
+            found = found || std::fabs(std::hypot(x0 + 0.05 * sx, y0 + 0.05 * sy) - eps2) < 6e-5;
+    EXPECT_TRUE(found) << log.console_text;
+}
+
+struct Direction {
+    double WX, WY, FIdeg;
+};
+
+class LoadDirection : public ::testing::TestWithParam<Direction> {};
+
+TEST_P(LoadDirection, OppositeToTheFilmForce) {
+    const Direction c = GetParam();
+    EXPECT_NEAR(analysis::loadDirection(c.WX, c.WY, 1.234, PI) * 180 / PI, c.FIdeg, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, LoadDirection,
+                         ::testing::Values(Direction{0, -1, 90}, Direction{0, 1, 270},
+                                           Direction{1, 0, 180}, Direction{-1, 0, 0},
+                                           Direction{1, 1, 225}, Direction{-1, 1, 315},
+                                           Direction{-1, -1, 45}, Direction{1, -1, 135}));
+
+TEST(LoadDirection, KeepsTheLastValueForNoForce) {
+    EXPECT_EQ(analysis::loadDirection(0, 0, 1.234, PI), 1.234);
+}
+
+struct Centre {
+    double XC, YC, GAMdeg;
+};
+
+class CentreDirection : public ::testing::TestWithParam<Centre> {};
+
+TEST_P(CentreDirection, ByQuadrants) {
+    const Centre c = GetParam();
+    EXPECT_NEAR(analysis::centreDirection(c.XC, c.YC, 2.0, PI / 180) * 180 / PI, c.GAMdeg, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, CentreDirection,
+                         ::testing::Values(Centre{0.3, 0, 0}, Centre{0, 0.3, 90},
+                                           Centre{0, -0.3, 270}, Centre{-0.3, 0, 180},
+                                           Centre{0.3, 0.3, 45}, Centre{-0.3, 0.3, 135},
+                                           Centre{-0.3, -0.3, 225}, Centre{0.3, -0.3, 315}));
+
+TEST(CentreDirection, KeepsTheLastValueAtTheCentre) {
+    EXPECT_EQ(analysis::centreDirection(0, 0, 2.0, PI / 180), 2.0);
+}
+
+}  // namespace
