@@ -65,6 +65,7 @@ DiadOutcome DIAD(CommonRecords& rec, WorkArrays& wa, std::array<double, 17>& WYN
     const double DZ = b2r.ZL / (NZ - 1);
     double SXprev = 0.0, SYprev = 0.0;
     double WX = 0.0, WY = 0.0;
+    DiadOutcome out;
 
     log.both(report::format(R"~(/, 10X, "MAPKA ITERACJI", /)~"));
 
@@ -92,7 +93,7 @@ DiadOutcome DIAD(CommonRecords& rec, WorkArrays& wa, std::array<double, 17>& WYN
             }
             double WXL = 0.0, WYL = 0.0;
             pressure::NOSREY(wa.H, wa.DHQ, coef, wa.POM1, w, DZ, grid, lim, wa.PS, wa.P, WXL, WYL,
-                             log);
+                             log, &out.nodeUpdates);
             WX = WX + WXL;
             WY = WY + WYL;
         }
@@ -146,7 +147,8 @@ DiadOutcome DIAD(CommonRecords& rec, WorkArrays& wa, std::array<double, 17>& WYN
     for (int NKL = 1; NKL <= LKL; ++NKL) {
         const Wedge w = wedge(rec, NKL);
         const coefficients::WedgeCoefficients cw =
-            coefficients::DYNPER(wa.P, wa.H, wa.DHQ, coef, pert, w, DZ, grid, lim, log);
+            coefficients::DYNPER(wa.P, wa.H, wa.DHQ, coef, pert, w, DZ, grid, lim, log,
+                                 &out.nodeUpdates);
         const double TR = coefficients::TARCIE(wa.P, wa.H, wa.POM2, wa.POM5, w, NZ);
         WYNIK[3] = WYNIK[3] + TR;
         WYNIK[4] = WYNIK[4] + (QK[NKL] + QK[NKL + 12]);
@@ -160,7 +162,6 @@ DiadOutcome DIAD(CommonRecords& rec, WorkArrays& wa, std::array<double, 17>& WYN
         WYNIK[12] = WYNIK[12] + cw.D22;
     }
 
-    DiadOutcome out;
     out.ISO = ISO;
     out.dyn = dynamics::DYNAMIKA(WYNIK, tra.RG, b2r.SO, tra.KOM, tra.KLA, tra.FIO, tra.RA, tra.RB,
                                  tra.MI, tra.CR, tra.OMEGA, AL4, log);

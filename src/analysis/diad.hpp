@@ -12,6 +12,7 @@ namespace talwen::analysis {
 
 struct DiadOutcome {
     int ISO = 0;  // film-force evaluations made
+    long long nodeUpdates = 0;  // node updates of all pressure solutions
     dynamics::DynamicsResult dyn;
 };
 

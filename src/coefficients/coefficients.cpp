@@ -81,7 +81,8 @@ double TARCIE(const Array2& P, const Array1& H, Array2& POM2, Array1& POM5, cons
 WedgeCoefficients DYNPER(const Array2& P, const Array1& H, const Array1& DHQ,
                          const pressure::Coefficients& c, const PerturbationArrays& a,
                          const Wedge& w, double DZ, const pressure::GridSize& g,
-                         const pressure::SolverLimits& lim, LogSink& log) {
+                         const pressure::SolverLimits& lim, LogSink& log,
+                         long long* nodeUpdates) {
     const int NZ = g.NZ;
     const int IFP = w.IFP, IFK = w.IFK, NFI = w.NFI;
     const double FIP = w.FIP, DFI = w.DFI;
@@ -127,7 +128,7 @@ WedgeCoefficients DYNPER(const Array2& P, const Array1& H, const Array1& DHQ,
         // every motion starts from a cleared field
         for (int k = 1; k <= NZ; ++k)
             for (int m = 1; m <= NFI; ++m) a.PS(m, k) = 0.0;
-        pressure::SOR1(P, c, *sources[n], w, g, lim, a.PS1, a.PS, log);
+        pressure::SOR1(P, c, *sources[n], w, g, lim, a.PS1, a.PS, log, nodeUpdates);
         pressure::NOSNO1(a.PS, a.POM1, w, DZ, NZ, *firsts[n], *seconds[n]);
     }
     return out;

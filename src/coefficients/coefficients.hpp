@@ -42,6 +42,7 @@ struct PerturbationArrays {
 WedgeCoefficients DYNPER(const Array2& P, const Array1& H, const Array1& DHQ,
                          const pressure::Coefficients& c, const PerturbationArrays& a,
                          const Wedge& w, double DZ, const pressure::GridSize& g,
-                         const pressure::SolverLimits& lim, LogSink& log);
+                         const pressure::SolverLimits& lim, LogSink& log,
+                         long long* nodeUpdates = nullptr);
 
 }  // namespace talwen::coefficients

@@ -67,7 +67,7 @@ double relaxationFactor(const Wedge& w, double ZL, int NZ) {
 }
 
 void SOR(const Coefficients& c, const Wedge& w, const GridSize& g, const SolverLimits& lim,
-         Array2& PS, Array2& P, LogSink& log) {
+         Array2& PS, Array2& P, LogSink& log, long long* nodeUpdates) {
     const int NZ = g.NZ;
     const int IFP = w.IFP, IFK = w.IFK, NFI = w.NFI;
     double omega = relaxationFactor(w, lim.ZL, NZ);
@@ -99,6 +99,7 @@ void SOR(const Coefficients& c, const Wedge& w, const GridSize& g, const SolverL
                     P(k, j) = v >= 0.0 ? v : 0.0;
                 }
             }
+            if (nodeUpdates) *nodeUpdates += static_cast<long long>(IFK - IFP - 1) * (NZ - 1);
 
             bool converged = true;
             for (int m = 1; m <= NFI; ++m) {
@@ -143,7 +144,7 @@ void NOSNO1(const Array2& PS, Array1& POM1, const Wedge& w, double DZ, int NZ, d
 
 void NOSREY(const Array1& H, const Array1& DHQ, const Coefficients& c, Array1& POM1,
             const Wedge& w, double DZ, const GridSize& g, const SolverLimits& lim, Array2& PS,
-            Array2& P, double& WXL, double& WYL, LogSink& log) {
+            Array2& P, double& WXL, double& WYL, LogSink& log, long long* nodeUpdates) {
     const double DFI = w.DFI;
     const double s = (DFI / DZ) * (DFI / DZ);
     const double A0 = -((s + 1.0) + (s + 1.0));
@@ -155,12 +156,13 @@ void NOSREY(const Array1& H, const Array1& DHQ, const Coefficients& c, Array1& P
         const double Hk = H(k);
         c.WI(k) = (DHQ(k) * (-0.5) * (DFI * DFI)) / (Hk * Hk * Hk * (A0 * K12));
     }
-    SOR(c, w, g, lim, PS, P, log);
+    SOR(c, w, g, lim, PS, P, log, nodeUpdates);
     NOSNO(P, POM1, w, DZ, g.NZ, WXL, WYL);
 }
 
 void SOR1(const Array2& P, const Coefficients& c, const Array2& R, const Wedge& w,
-          const GridSize& g, const SolverLimits& lim, Array2& PS1, Array2& PS, LogSink& log) {
+          const GridSize& g, const SolverLimits& lim, Array2& PS1, Array2& PS, LogSink& log,
+          long long* nodeUpdates) {
     const int NZ = g.NZ;
     const int NFI = w.NFI, IFK = w.IFK;
     const double omega = relaxationFactor(w, lim.ZL, NZ);
@@ -186,6 +188,7 @@ void SOR1(const Array2& P, const Coefficients& c, const Array2& R, const Wedge& 
                 PS(m, j) = (gv - old) * omega + old;
             }
         }
+        if (nodeUpdates) *nodeUpdates += static_cast<long long>(NFI - 2) * (NZ - 1);
 
         bool converged = true;
         for (int m = 2; m <= NFI - 1; ++m) {

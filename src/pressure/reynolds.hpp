@@ -42,8 +42,9 @@ double relaxationFactor(const Wedge& w, double ZL, int NZ);
 // Projected over-relaxation of the static pressure of wedge `w` in P, with
 // cavitation (no negative pressure). Retries with smaller factors; ends the
 // run (RunAbort) when even the last retry does not converge.
+// `nodeUpdates`, when given, counts the node updates made.
 void SOR(const Coefficients& c, const Wedge& w, const GridSize& g, const SolverLimits& lim,
-         Array2& PS, Array2& P, LogSink& log);
+         Array2& PS, Array2& P, LogSink& log, long long* nodeUpdates = nullptr);
 
 // Film force (WXL, WYL) of the static pressure of wedge `w` in P; POM1 gets
 // the axial integral of each local row.
@@ -58,12 +59,13 @@ void NOSNO1(const Array2& PS, Array1& POM1, const Wedge& w, double DZ, int NZ, d
 // solves and integrates.
 void NOSREY(const Array1& H, const Array1& DHQ, const Coefficients& c, Array1& POM1,
             const Wedge& w, double DZ, const GridSize& g, const SolverLimits& lim, Array2& PS,
-            Array2& P, double& WXL, double& WYL, LogSink& log);
+            Array2& P, double& WXL, double& WYL, LogSink& log, long long* nodeUpdates = nullptr);
 
 // Over-relaxation of a pressure perturbation of wedge `w` with the free term
 // R (local rows), the static operator and the cavitated region of P frozen.
 // PS must be zero on entry. Ends the run (RunAbort) at the sweep limit.
 void SOR1(const Array2& P, const Coefficients& c, const Array2& R, const Wedge& w,
-          const GridSize& g, const SolverLimits& lim, Array2& PS1, Array2& PS, LogSink& log);
+          const GridSize& g, const SolverLimits& lim, Array2& PS1, Array2& PS, LogSink& log,
+          long long* nodeUpdates = nullptr);
 
 }  // namespace talwen::pressure

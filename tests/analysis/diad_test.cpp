@@ -72,7 +72,7 @@ TEST(DIAD, FindsTheEquilibriumOfTheLoad) {
     EXPECT_GT(s.GM, 0.0);
     EXPECT_GT(s.QC, 0.0);
     EXPECT_EQ(countLines(log.console_text, " ISO="), r.diad.ISO);
-    EXPECT_EQ(log.console_text.find("ISO=   1"), log.console_text.find(" ISO="));
+    EXPECT_EQ(log.console_text.find(" ISO=   1"), log.console_text.find(" ISO="));
     EXPECT_NE(log.console_text.find("*****   OBLICZENIA ZAKONCZONO POPRAWNIE     *****"),
               std::string::npos);
 }
@@ -113,7 +113,8 @@ TEST(DIAD, IterationLimitEndsTheRun) {
 
 TEST(DIAD, StartInsideTheBushEndsTheRunBeforeAnySolve) {
     DataSet d = smallBearing();
-    d.EPS = 0.97;  // film 0.03 CR below HGR = 0.05 CR
+    d.EPS = 0.97;  // film 0.03 CR below HGR = 0.05 CR, in the first wedge
+    d.GAM = 90;
     d.IMAX = 2;    // a solve would warn: none may happen
     CaptureSink log;
     EXPECT_THROW(computeOperatingPoint(d, log), RunAbort);
