@@ -1,0 +1,82 @@
+// Speed of the static solver on one wedge and of a whole run of a fine
+// four-wedge bearing, in node updates per second.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "driver/array.hpp"
+#include "driver/input.hpp"
+#include "driver/log.hpp"
+#include "driver/run.hpp"
+#include "driver/state.hpp"
+#include "film/film.hpp"
+#include "pressure/reynolds.hpp"
+
+namespace {
+
+using namespace talwen;
+
+// One static solve of a 41 x 21 wedge (20 .. 200 deg, L/D = 0.5) of a plain
+// bore with the journal at EPS = 0.6 towards 90 deg, from a cleared field.
+void BM_SOR_Wedge41x21(benchmark::State& state) {
+    const double PI = 4.0 * std::atan(1.0);
+    const int NFI = 41, NZ = 21;
+    Wedge w;
+    w.NKL = 1;
+    w.NFI = NFI;
+    w.FIP = 20.0 * PI / 180;
+    w.FIK = 200.0 * PI / 180;
+    w.DFI = (w.FIK - w.FIP) / (NFI - 1);
+    w.IFP = 1;
+    w.IFK = NFI;
+    const pressure::GridSize g{NFI, NFI, NZ};
+    const pressure::SolverLimits lim{0.5, 100000, 1e-5};
+    const double DZ = 0.5 / (NZ - 1);
+    Array1 DI(NFI), EI(NFI), F1I(NFI), WI(NFI), H(NFI), DHQ(NFI), POM1(NFI);
+    Array2 P(NFI, NZ), PS(NFI, NZ);
+    film::SZCZEL(0.6, 0.5 * PI, 0.0, 0.0, w, H, DHQ);
+    const pressure::Coefficients c{DI, EI, F1I, WI};
+    NullSink log;
+    long long updates = 0;
+    for (auto _ : state) {
+        P.fill(0.0);
+        for (int j = 1; j <= NZ - 1; ++j) P(1, j) = P(NFI, j) = 0.01;
+        double WX, WY;
+        pressure::NOSREY(H, DHQ, c, POM1, w, DZ, g, lim, PS, P, WX, WY, log, &updates);
+        benchmark::DoNotOptimize(WX);
+    }
+    state.counters["node_updates/s"] =
+        benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SOR_Wedge41x21)->Unit(benchmark::kMillisecond);
+
+DataSet readBenchData(const std::string& name) {
+    const std::string file = std::string(TALWEN_BENCH_DATA) + "/" + name + ".DAN";
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return input::DANE(text.str(), file).data;
+}
+
+// A whole operating point: equilibrium search, flows, friction,
+// coefficients and dynamics of the fine four-wedge bearing.
+void BM_WholeRun_FINE4W01(benchmark::State& state) {
+    const DataSet ds = readBenchData("FINE4W01");
+    NullSink log;
+    long long updates = 0;
+    for (auto _ : state) {
+        const RunResults r = computeOperatingPoint(ds, log);
+        updates += r.diad.nodeUpdates;
+        benchmark::DoNotOptimize(r.scaled.EPS);
+    }
+    state.counters["node_updates/s"] =
+        benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeRun_FINE4W01)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
