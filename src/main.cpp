@@ -1,5 +1,3 @@
-#include <iostream>
+#include "frontend/cli.hpp"
 
-#include "driver/classic.hpp"
-
-int main() { return talwen::runClassic(".", std::cout, std::cerr); }
+int main(int argc, char** argv) { return talwen::frontend::main(argc, argv); }

@@ -66,7 +66,7 @@ int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err
 }
 
 int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostream& console,
-                    std::ostream& err) {
+                    std::ostream& err, const ClassicObserver& observer) {
     ReportFile wsp, sld, cha, dyn, cis;
     try {
         input::checkName(name8, "data-set name");
@@ -97,8 +97,9 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         RunResults results;
         try {
             results = computeOperatingPoint(read.data, sink);
-        } catch (const RunAbort&) {
+        } catch (const RunAbort& abort) {
             console.flush();
+            if (observer) observer(ClassicOutcome{read.data, nullptr, abort.what()});
             return kExitAborted;
         }
 
@@ -114,6 +115,7 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
             if (!r->out) throw input::InputError(r->label + ": writing the report failed");
         }
         console.flush();
+        if (observer) observer(ClassicOutcome{read.data, &results, {}});
         return kExitCompleted;
     } catch (const input::InputError& e) {
         console.flush();

@@ -3,7 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <string>
+
+#include "driver/dataset.hpp"
+#include "driver/run.hpp"
 
 namespace talwen {
 
@@ -16,8 +21,20 @@ inline constexpr int kExitInputError = 2;  // control file, data set or a value 
 // `console`, the implementation's own error lines to `err`.
 int runClassic(const std::filesystem::path& workdir, std::ostream& console, std::ostream& err);
 
+// What a classic run hands to a front end that wants more than the reports
+// (machine-readable output): the data set as read, and either the results or
+// the reason the calculation ended early. Called once the data set has been
+// read and validated, after the reports and the trailer have been written.
+struct ClassicOutcome {
+    const DataSet& data;
+    const RunResults* results = nullptr;  // null when the run was aborted
+    std::string abortReason;              // why the calculation ended early
+};
+using ClassicObserver = std::function<void(const ClassicOutcome&)>;
+
 // Runs the data set `name8` (eight characters, blanks included) in `workdir`.
 int runClassicNamed(const std::filesystem::path& workdir, const std::string& name8,
-                    std::ostream& console, std::ostream& err);
+                    std::ostream& console, std::ostream& err,
+                    const ClassicObserver& observer = {});
 
 }  // namespace talwen

@@ -1,0 +1,35 @@
+// Results as JSON documents, for scripts that take over from the program.
+// Non-finite numbers are written as null.
+#pragma once
+
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/dataset.hpp"
+#include "driver/run.hpp"
+#include "driver/sweep.hpp"
+
+namespace talwen::frontend {
+
+// The values of a data set as read (engineering units, angles in degrees).
+nlohmann::ordered_json dataSetJson(const DataSet& ds);
+
+// One classic run: the data set, and when `results` is given everything the
+// run computed (dimensionless and in SI units, the pressure field and film of
+// every wedge, the dynamics and orbits). `status` is "completed" or the
+// reason the run ended early.
+nlohmann::ordered_json runJson(std::string_view name8, const DataSet& ds, const RunResults* results,
+                       std::string_view status);
+
+// A sweep: the swept variable and one object per point, in order.
+nlohmann::ordered_json sweepJson(std::string_view name8, const sweep::Range& range,
+                         const std::vector<sweep::Point>& points);
+
+// Writes `text` to `file`, or to `stdoutStream` when `file` is "-". Throws
+// std::runtime_error naming the file when it cannot be written.
+void writeOutput(const std::string& file, std::string_view text, std::ostream& stdoutStream);
+
+}  // namespace talwen::frontend
