@@ -18,6 +18,7 @@
 #include "driver/parallel.hpp"
 #include "driver/sweep.hpp"
 #include "frontend/csv_output.hpp"
+#include "frontend/json_output.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -240,6 +241,23 @@ TEST(CsvNumber, ReadsBackToTheSameDouble) {
         EXPECT_EQ(std::stod(frontend::csvNumber(v)), v);
     }
     EXPECT_EQ(frontend::csvNumber(std::numeric_limits<double>::quiet_NaN()), "nan");
+}
+
+// ----------------------------------------------------------------- JSON --
+
+TEST(SweepJson, WritesNullForNumbersThatAreNotFiniteAndTheNameWithoutItsBlanks) {
+    sweep::Point p = completedPoint();
+    p.OMOGR = std::numeric_limits<double>::quiet_NaN();
+    p.OMEGAGR = -std::numeric_limits<double>::infinity();
+    const sweep::Range range = sweep::parseRange(sweep::Variable::Speed, "3000");
+    const std::string text = frontend::sweepJson("AB      ", range, {p}).dump();
+    EXPECT_NE(text.find("\"data_set\":\"AB\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"variable\":\"speed\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"OMOGR\":null"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"OMEGAGR_rad_s\":null"), std::string::npos) << text;
+    const auto back = nlohmann::json::parse(text);
+    EXPECT_EQ(back["points"][0]["EPS"].get<double>(), 0.1);
+    EXPECT_EQ(back["points"][0]["C12_N_m"].get<double>(), 12.0);
 }
 
 }  // namespace
