@@ -6,7 +6,10 @@ need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
-for pkg in libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev; do
+command -v pkg-config >/dev/null 2>&1 || need+=(pkgconf)
+# libplplot-dev brings the PLplot library with its SVG driver and font data
+# (libplplot17, libplplot-data), which the pictures (--plots) need at run time.
+for pkg in libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 
