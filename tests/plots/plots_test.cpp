@@ -1,0 +1,297 @@
+// The pictures of runs and sweeps: one well-formed SVG file per picture, with
+// the titles, axis labels and legends an engineer reads them by.
+#include "plots/plots.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/input.hpp"
+#include "driver/sweep.hpp"
+#include "plots/canvas.hpp"
+#include "plots/svg_check.hpp"
+#include "support/workdir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace talwen;
+using talwen::testing::checkSvg;
+using talwen::testing::readFile;
+using talwen::testing::Svg;
+
+DataSet referenceData(const std::string& name) {
+    const auto file = fs::path(TALWEN_TEST_DATA) / "reference" / name / (name + ".DAN");
+    return input::DANE(readFile(file), file.string()).data;
+}
+
+// Every data set is computed once for all tests.
+const RunResults& results(const std::string& name) {
+    static std::map<std::string, RunResults> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        NullSink log;
+        it = cache.emplace(name, computeOperatingPoint(referenceData(name), log)).first;
+    }
+    return it->second;
+}
+
+// A scratch folder removed at the end of the test.
+class TempDir {
+public:
+    TempDir() : wd_() {}
+    fs::path path(const std::string& sub = "pics") const { return wd_.root() / sub; }
+
+private:
+    talwen::testing::WorkDir wd_;
+};
+
+// Whether `text` holds "nan" or "inf" as a word of its own (not inside a
+// longer word such as "dominant-baseline").
+bool hasNonNumber(const std::string& text) {
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    for (const char* word : {"nan", "inf", "NaN", "INF"}) {
+        for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
+            const bool before = p > 0 && letter(text[p - 1]);
+            const bool after = p + 3 < text.size() && letter(text[p + 3]);
+            if (!before && !after) return true;
+        }
+    }
+    return false;
+}
+
+// The file read and checked: well-formed, and no coordinate that is not a
+// number (a division by zero in a scale shows up as "nan" or "inf").
+Svg picture(const fs::path& file) {
+    const std::string text = readFile(file);
+    Svg svg = checkSvg(text);
+    EXPECT_TRUE(svg.ok) << file << ": " << svg.error;
+    EXPECT_FALSE(hasNonNumber(text)) << file;
+    return svg;
+}
+
+// ------------------------------------------------------------- run pictures
+
+struct RunCase {
+    const char* name;
+    int wedges;
+    bool lobed;  // wedges with their own bore centres
+    bool rotor;  // the run computes the rotor-centre orbit
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class RunPictures : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunPictures, OneWellFormedFileForEachPictureWithItsTitlesAndLabels) {
+    const RunCase& c = GetParam();
+    const std::string name = c.name;
+    TempDir tmp;
+    const auto files = plots::writeRunPlots(results(name), name, tmp.path());
+
+    std::vector<fs::path> expected;
+    for (int k = 1; k <= c.wedges; ++k)
+        expected.push_back(tmp.path() / (name + "_pressure_wedge" + std::to_string(k) + ".svg"));
+    expected.push_back(tmp.path() / (name + "_bearing.svg"));
+    expected.push_back(tmp.path() / (name + "_orbit.svg"));
+    ASSERT_EQ(files, expected);
+    std::size_t onDisk = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.path())) ++onDisk;
+    EXPECT_EQ(onDisk, expected.size());
+
+    for (int k = 1; k <= c.wedges; ++k) {
+        const Svg svg = picture(files[static_cast<std::size_t>(k - 1)]);
+        EXPECT_TRUE(svg.hasText(name + ": pressure field of wedge " + std::to_string(k)));
+        for (const char* label : {"angle φ [deg]", "axial position from mid-plane [mm]", "p [N/m²]",
+                                  "mid-plane pressure p [N/m²]", "film thickness h [µm]",
+                                  "mid-plane pressure", "film thickness",
+                                  "cavitated (p = 0 at the mid-plane)"})
+            EXPECT_TRUE(svg.hasText(label)) << "wedge " << k << ": " << label;
+    }
+
+    const Svg bearing = picture(files[files.size() - 2]);
+    EXPECT_TRUE(bearing.hasText(name + ": bearing seen along its axis"));
+    for (const char* label : {"x/CR [-]", "y/CR [-]", "groove"}) EXPECT_TRUE(bearing.hasText(label)) << label;
+    for (int k = 1; k <= c.wedges; ++k) EXPECT_TRUE(bearing.hasText("wedge " + std::to_string(k)));
+    EXPECT_TRUE(bearing.hasTextContaining("journal centre: ε = "));
+    EXPECT_TRUE(bearing.hasTextContaining("carried load "));
+    EXPECT_EQ(bearing.hasText("bore centre of wedge N (numbered)"), c.lobed);
+
+    const Svg orbit = picture(files.back());
+    EXPECT_TRUE(orbit.hasText(name + (c.rotor ? ": orbits of the journal and rotor centres"
+                                              : ": orbit of the journal centre")));
+    for (const char* label : {"x/CR [-]", "y/CR [-]", "major axis", "operating point",
+                              "to scale, in the clearance circle", "enlarged about the operating point"})
+        EXPECT_TRUE(orbit.hasText(label)) << label;
+    EXPECT_TRUE(orbit.hasTextContaining("phase θ = 0"));
+    EXPECT_TRUE(orbit.hasTextContaining("journal centre orbit, semi-axes"));
+    EXPECT_EQ(orbit.hasTextContaining("rotor centre orbit, semi-axes"), c.rotor);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSets, RunPictures,
+                         ::testing::Values(RunCase{"CYL2G001", 2, false, false},
+                                           RunCase{"LOB3W001", 3, true, true},
+                                           RunCase{"FLEXRB01", 2, false, true},
+                                           RunCase{"FOUR4W01", 4, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The wedge pictures show the run's own peak pressure and thinnest film: the
+// largest "p max" and the smallest "h min" of the wedge subtitles are those
+// of the run.
+TEST(RunPictureValues, PeakPressureAndMinimumFilmOfTheRun) {
+    const RunResults& r = results("FOUR4W01");
+    TempDir tmp;
+    const auto files = plots::writeRunPlots(r, "FOUR4W01", tmp.path());
+    const std::string pmax = "p max = " + plots::scientific(r.scaled.PMAX, 4) + " N/m²";
+    const std::string hmin = "h min = " + plots::number(r.scaled.HMIN * 1e6, 4) + " µm";
+    int withPmax = 0, withHmin = 0;
+    for (int k = 0; k < 4; ++k) {
+        const Svg svg = picture(files[static_cast<std::size_t>(k)]);
+        withPmax += svg.hasTextContaining(pmax);
+        withHmin += svg.hasTextContaining(hmin);
+    }
+    EXPECT_GE(withPmax, 1) << pmax;
+    EXPECT_GE(withHmin, 1) << hmin;
+}
+
+TEST(PictureNames, StemIsTheNameWithoutTrailingBlanks) {
+    EXPECT_EQ(plots::fileStem("PRZYKLAD"), "PRZYKLAD");
+    EXPECT_EQ(plots::fileStem("AB      "), "AB");
+    EXPECT_EQ(plots::fileStem("A B     "), "A B");
+    EXPECT_EQ(plots::fileStem("        "), "talwen");
+}
+
+// A name with a blank and PLplot's escape character keeps both, in the file
+// names and in the titles.
+TEST(PictureNames, BlanksAndHashKeptInFilesAndTitles) {
+    TempDir tmp;
+    const auto files = plots::writeRunPlots(results("CYL2G001"), "A#B 1   ", tmp.path());
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[2], tmp.path() / "A#B 1_bearing.svg");
+    EXPECT_TRUE(picture(files[2]).hasText("A#B 1: bearing seen along its axis"));
+    EXPECT_TRUE(picture(files[0]).hasText("A#B 1: pressure field of wedge 1"));
+}
+
+TEST(PictureFolder, CreatedWhenMissing) {
+    TempDir tmp;
+    const fs::path nested = tmp.path("a") / "b" / "c";
+    const auto files = plots::writeRunPlots(results("CYL2G001"), "CYL2G001", nested);
+    for (const auto& f : files) EXPECT_TRUE(fs::is_regular_file(f)) << f;
+}
+
+// A folder that cannot be made is an exception for the caller, not an exit of
+// the process from inside the plotting library.
+TEST(PictureFolder, UnwritableIsAnException) {
+    TempDir tmp;
+    talwen::testing::writeFile(tmp.path("file"), "x");
+    EXPECT_THROW(plots::writeRunPlots(results("CYL2G001"), "CYL2G001", tmp.path("file") / "pics"),
+                 std::runtime_error);
+    EXPECT_THROW(plots::writeSweepPlots({}, sweep::Variable::Speed, "CYL2G001", tmp.path("file")),
+                 std::runtime_error);
+    // and the next picture is drawn as usual
+    const auto files = plots::writeRunPlots(results("CYL2G001"), "CYL2G001", tmp.path());
+    EXPECT_TRUE(picture(files[0]).ok);
+}
+
+// Runs of several data sets plot at the same time: every file comes out
+// whole and the same as when drawn alone.
+TEST(PictureThreads, ParallelWritersGiveTheSameFiles) {
+    const RunResults& r = results("CYL2G001");
+    TempDir tmp;
+    const auto alone = plots::writeRunPlots(r, "CYL2G001", tmp.path("alone"));
+    constexpr int kThreads = 4;
+    std::vector<std::vector<fs::path>> written(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            written[static_cast<std::size_t>(t)] =
+                plots::writeRunPlots(r, "CYL2G001", tmp.path("t" + std::to_string(t)));
+        });
+    for (auto& th : threads) th.join();
+    for (const auto& files : written) {
+        ASSERT_EQ(files.size(), alone.size());
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(readFile(files[i]), readFile(alone[i])) << files[i];
+    }
+}
+
+// ----------------------------------------------------------- sweep charts
+
+std::vector<sweep::Point> speedPoints() {
+    const DataSet ds = referenceData("CYL2G001");
+    std::vector<sweep::Point> points;
+    for (double n : {4000.0, 2000.0, 0.0, 3000.0})  // 0 rpm is refused
+        points.push_back(sweep::computePoint(ds, sweep::Variable::Speed, n));
+    return points;
+}
+
+const std::vector<std::string> kSweepFiles = {"position", "film", "losses",
+                                              "stiffness", "damping", "stability"};
+
+TEST(SweepCharts, SpeedSweepChartsWithTitlesAndLabels) {
+    const auto points = speedPoints();
+    ASSERT_FALSE(points[2].completed);
+    TempDir tmp;
+    const auto files = plots::writeSweepPlots(points, sweep::Variable::Speed, "CYL2G001", tmp.path());
+    ASSERT_EQ(files.size(), kSweepFiles.size());
+    std::vector<Svg> svg;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i], tmp.path() / ("CYL2G001_sweep_" + kSweepFiles[i] + ".svg"));
+        svg.push_back(picture(files[i]));
+        EXPECT_TRUE(svg.back().hasText("speed n [rpm]")) << files[i];
+        EXPECT_TRUE(svg.back().hasTextContaining("1 of 4 points did not complete")) << files[i];
+    }
+    const auto has = [&](std::size_t chart, const std::vector<std::string>& texts) {
+        for (const auto& t : texts) EXPECT_TRUE(svg[chart].hasText(t)) << kSweepFiles[chart] << ": " << t;
+    };
+    has(0, {"CYL2G001: eccentricity and attitude angle against speed", "eccentricity ratio ε [-]",
+            "attitude angle γ [deg]"});
+    has(1, {"CYL2G001: minimum film and peak pressure against speed", "minimum film h min [µm]",
+            "peak pressure p max [N/m²]"});
+    has(2, {"CYL2G001: power loss and oil flow against speed", "power loss [kW]", "oil flow [m³/s]"});
+    has(3, {"CYL2G001: stiffness coefficients against speed", "stiffness [N/m]", "C11", "C21", "C12",
+            "C22"});
+    has(4, {"CYL2G001: damping coefficients against speed", "damping [N·s/m]", "D11", "D21", "D12",
+            "D22"});
+    has(5, {"CYL2G001: stability limit against speed", "angular speed ω [rad/s]",
+            "running speed ω = π·n/30", "stability limit ωgr"});
+}
+
+TEST(SweepCharts, LoadSweepIsDrawnAgainstTheLoad) {
+    const DataSet ds = referenceData("CYL2G001");
+    std::vector<sweep::Point> points;
+    for (double w : {3000.0, 5000.0})
+        points.push_back(sweep::computePoint(ds, sweep::Variable::Load, w));
+    TempDir tmp;
+    const auto files = plots::writeSweepPlots(points, sweep::Variable::Load, "CYL2G001", tmp.path());
+    ASSERT_EQ(files.size(), kSweepFiles.size());
+    for (const auto& f : files) {
+        const Svg svg = picture(f);
+        EXPECT_TRUE(svg.hasText("load W [N]")) << f;
+        EXPECT_FALSE(svg.hasTextContaining("did not complete")) << f;
+    }
+    EXPECT_TRUE(picture(files[0]).hasText("CYL2G001: eccentricity and attitude angle against load"));
+    EXPECT_TRUE(picture(files[5]).hasText("running speed ω = π·n/30 (n fixed)"));
+}
+
+// No completed point, or a single one: the charts are still drawn, with
+// finite scales.
+TEST(SweepCharts, NoOrOneCompletedPoint) {
+    const auto all = speedPoints();
+    const std::vector<std::vector<sweep::Point>> cases = {{}, {all[2]}, {all[0]}};
+    for (const auto& points : cases) {
+        TempDir tmp;
+        const auto files = plots::writeSweepPlots(points, sweep::Variable::Speed, "CYL2G001", tmp.path());
+        ASSERT_EQ(files.size(), kSweepFiles.size());
+        for (const auto& f : files) picture(f);
+    }
+}
+
+}  // namespace
