@@ -1,12 +1,15 @@
 #include "frontend/cli.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "driver/batch.hpp"
 #include "driver/classic.hpp"
@@ -14,6 +17,7 @@
 #include "driver/sweep.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/progress.hpp"
+#include "plots/plots.hpp"
 
 namespace talwen::frontend {
 
@@ -54,11 +58,33 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
         return kExitInputError;
     }
 
+    // Pictures of each completed run, written on the thread that made it; a
+    // picture that cannot be written is reported once the runs are done.
+    std::vector<std::string> plotErrors(names8.size());  // one element per run
+    const auto plot = [&](std::size_t index, const ClassicOutcome& outcome) {
+        if (o.plots.empty() || !outcome.results) return;
+        try {
+            plots::writeRunPlots(*outcome.results, names8[index], o.plots);
+        } catch (const std::exception& e) {
+            plotErrors[index] = "pictures of " + plots::fileStem(names8[index]) + ": " + e.what();
+        }
+    };
+    const auto reportPlotErrors = [&](int status) {
+        for (const std::string& e : plotErrors) {
+            if (e.empty()) continue;
+            err << "talwen: " << e << '\n';
+            status = std::max(status, kExitInputError);
+        }
+        return status;
+    };
+
     if (names8.size() == 1) {
         Kept kept;
         ClassicObserver keep;
-        if (!o.json.empty()) {
-            keep = [&kept](const ClassicOutcome& outcome) {
+        if (!o.json.empty() || !o.plots.empty()) {
+            keep = [&](const ClassicOutcome& outcome) {
+                plot(0, outcome);
+                if (o.json.empty()) return;
                 kept.data = outcome.data;
                 if (outcome.results) kept.results = *outcome.results;
                 kept.status = outcome.results ? std::string(sweep::kCompleted) : "aborted: " + outcome.abortReason;
@@ -66,6 +92,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
         }
         int status = runClassicNamed(dir, names8[0], out, err, keep);
         out.flush();
+        status = reportPlotErrors(status);
         if (kept.data) {
             try {
                 const nlohmann::ordered_json j =
@@ -79,12 +106,18 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
         return status;
     }
 
-    return batch::runAll(dir, names8, o.jobs, [&](const batch::RunOutput& r) {
-        out << r.console;
-        out.flush();
-        err << r.err;
-        err.flush();
-    });
+    batch::Observer observer;
+    if (!o.plots.empty()) observer = plot;
+    const int status = batch::runAll(
+        dir, names8, o.jobs,
+        [&](const batch::RunOutput& r) {
+            out << r.console;
+            out.flush();
+            err << r.err;
+            err.flush();
+        },
+        observer);
+    return reportPlotErrors(status);
 }
 
 int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
@@ -126,6 +159,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
         if (!o.json.empty()) writeOutput(o.json, sweepJson(name8, range, points).dump(1) + '\n', out);
         if (!o.coefficients.empty()) writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
+        if (!o.plots.empty()) plots::writeSweepPlots(points, range.variable, name8, o.plots);
     } catch (const std::exception& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
@@ -160,6 +194,10 @@ int main(int argc, char** argv) {
     runCmd->add_option("--json", run.json,
                        "Write every result of the run (one data set) as JSON to FILE ('-' = standard output)")
         ->type_name("FILE");
+    runCmd->add_option("--plots", run.plots,
+                       "Write SVG pictures of each completed run into DIR (created if needed): the pressure "
+                       "field of every wedge, the bearing seen along its axis, the orbit")
+        ->type_name("DIR");
 
     SweepOptions sw;
     std::string sign = "film";
@@ -202,6 +240,10 @@ int main(int argc, char** argv) {
         ->type_name("film|rotordynamic")
         ->capture_default_str();
     sweepCmd->add_flag("-q,--quiet", sw.quiet, "Print no table");
+    sweepCmd->add_option("--plots", sw.plots,
+                         "Write SVG charts against the swept speed or load into DIR (created if needed): "
+                         "position, film, losses, stiffness, damping, stability limit")
+        ->type_name("DIR");
 
     try {
         app.parse(argc, argv);

@@ -16,6 +16,7 @@ struct RunOptions {
     std::vector<std::string> names;  // data sets; empty = the one in DAN/AANAZWA
     int jobs = 0;                    // threads, 0 = one per core
     std::string json;                // --json FILE (one data set only)
+    std::string plots;               // --plots DIR: SVG pictures of each completed run
 };
 
 struct SweepOptions {
@@ -29,6 +30,7 @@ struct SweepOptions {
     std::string coefficients;        // --coefficients FILE
     CoefficientSign sign = CoefficientSign::Film;
     bool quiet = false;              // no table on standard output
+    std::string plots;               // --plots DIR: SVG charts of the sweep
 };
 
 // The subcommands. Reports and tables go to `out`, error lines to `err`.
