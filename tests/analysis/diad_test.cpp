@@ -157,6 +157,8 @@ struct Direction {
     double WX, WY, FIdeg;
 };
 
+void PrintTo(const Direction& c, std::ostream* os) { *os << "WX=" << c.WX << " WY=" << c.WY; }
+
 class LoadDirection : public ::testing::TestWithParam<Direction> {};
 
 TEST_P(LoadDirection, OppositeToTheFilmForce) {
@@ -177,6 +179,8 @@ TEST(LoadDirection, KeepsTheLastValueForNoForce) {
 struct Centre {
     double XC, YC, GAMdeg;
 };
+
+void PrintTo(const Centre& c, std::ostream* os) { *os << "XC=" << c.XC << " YC=" << c.YC; }
 
 class CentreDirection : public ::testing::TestWithParam<Centre> {};
 

@@ -9,6 +9,7 @@
 #include "driver/log.hpp"
 #include "film/film.hpp"
 #include "pressure/reynolds.hpp"
+#include "support/wedge.hpp"
 
 namespace {
 
@@ -35,13 +36,7 @@ struct Bearing {
         : DI(NFI), EI(NFI), F1I(NFI), WI(NFI), H(NFI), DHQ(NFI), POM1(NFI), POM5(NZ),
           P(NFI, NZ), PS(NFI, NZ), PS1(NFI, NZ), RX(NFI, NZ), RXP(NFI, NZ), RY(NFI, NZ),
           RYP(NFI, NZ), POM2(NFI, NZ) {
-        w.NKL = 1;
-        w.NFI = NFI;
-        w.FIP = FIP;
-        w.FIK = FIK;
-        w.DFI = (FIK - FIP) / (NFI - 1);
-        w.IFP = 1;
-        w.IFK = NFI;
+        w = talwen::testing::singleWedge(NFI, FIP, FIK);
         g = GridSize{NFI, NFI, NZ};
         lim = SolverLimits{ZL, 200000, TOL};
         DZ = ZL / (NZ - 1);

@@ -72,6 +72,10 @@ struct Collinear {
     double EPS, GAM, XSW, YSW;
 };
 
+void PrintTo(const Collinear& c, std::ostream* os) {
+    *os << "EPS=" << c.EPS << " GAM=" << c.GAM << " XSW=" << c.XSW << " YSW=" << c.YSW;
+}
+
 class SZCZELCollinear : public ::testing::TestWithParam<Collinear> {};
 
 TEST_P(SZCZELCollinear, GivesTheGeometricAnswer) {
@@ -125,6 +129,8 @@ struct OilCase {
     double ETA;
     double tol;
 };
+
+void PrintTo(const OilCase& c, std::ostream* os) { *os << "ILEP=" << c.ILEP << " TEMP=" << c.TEMP; }
 
 class LEPFUNCase : public ::testing::TestWithParam<OilCase> {};
 

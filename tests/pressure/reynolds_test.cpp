@@ -8,6 +8,7 @@
 #include "driver/state.hpp"
 #include "film/film.hpp"
 #include "pressure/reynolds.hpp"
+#include "support/wedge.hpp"
 
 namespace {
 
@@ -30,13 +31,7 @@ struct WedgeFixture {
                  double ZL = 0.5, int IMAX = 5000, double TOL = 1e-9)
         : DI(NFI), EI(NFI), F1I(NFI), WI(NFI), H(NFI), DHQ(NFI), POM1(NFI), P(NFI, NZ),
           PS(NFI, NZ), PS1(NFI, NZ) {
-        w.NKL = 1;
-        w.NFI = NFI;
-        w.FIP = FIP;
-        w.FIK = FIK;
-        w.DFI = (FIK - FIP) / (NFI - 1);
-        w.IFP = 1;
-        w.IFK = NFI;
+        w = talwen::testing::singleWedge(NFI, FIP, FIK);
         g = GridSize{NFI, NFI, NZ};
         lim = SolverLimits{ZL, IMAX, TOL};
         DZ = ZL / (NZ - 1);
