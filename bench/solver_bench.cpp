@@ -7,11 +7,13 @@
 #include <sstream>
 #include <string>
 
-#include "driver/array.hpp"
-#include "driver/input.hpp"
-#include "driver/log.hpp"
-#include "driver/run.hpp"
-#include "driver/state.hpp"
+#include "model/array.hpp"
+#include "io/reader.hpp"
+#include "io/text.hpp"
+#include "model/events.hpp"
+#include "analysis/operating_point.hpp"
+#include "model/derived.hpp"
+#include "model/work_arrays.hpp"
 #include "film/film.hpp"
 #include "pressure/reynolds.hpp"
 
@@ -32,20 +34,19 @@ void BM_SOR_Wedge41x21(benchmark::State& state) {
     w.DFI = (w.FIK - w.FIP) / (NFI - 1);
     w.IFP = 1;
     w.IFK = NFI;
-    const pressure::GridSize g{NFI, NFI, NZ};
-    const pressure::SolverLimits lim{0.5, 100000, 1e-5};
+    const pressure::SolverLimits lim{0.5, 100000, 1e-5, NZ};
     const double DZ = 0.5 / (NZ - 1);
     Array1 DI(NFI), EI(NFI), F1I(NFI), WI(NFI), H(NFI), DHQ(NFI), POM1(NFI);
     Array2 P(NFI, NZ), PS(NFI, NZ);
     film::SZCZEL(0.6, 0.5 * PI, 0.0, 0.0, w, H, DHQ);
-    const pressure::Coefficients c{DI, EI, F1I, WI};
-    NullSink log;
+    const pressure::NodeCoefficients c{DI, EI, F1I, WI};
+    NullEvents log;
     long long updates = 0;
     for (auto _ : state) {
         P.fill(0.0);
         for (int j = 1; j <= NZ - 1; ++j) P(1, j) = P(NFI, j) = 0.01;
         double WX, WY;
-        pressure::NOSREY(H, DHQ, c, POM1, w, DZ, g, lim, PS, P, WX, WY, log, &updates);
+        pressure::NOSREY(H, DHQ, c, POM1, w, DZ, lim, PS, P, WX, WY, log, &updates);
         benchmark::DoNotOptimize(WX);
     }
     state.counters["node_updates/s"] =
@@ -55,22 +56,19 @@ BENCHMARK(BM_SOR_Wedge41x21)->Unit(benchmark::kMillisecond);
 
 DataSet readBenchData(const std::string& name) {
     const std::string file = std::string(TALWEN_BENCH_DATA) + "/" + name + ".DAN";
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return input::DANE(text.str(), file).data;
+    return input::DANE(input::readWholeFile(file).value_or(""), file).data;
 }
 
 // A whole operating point: equilibrium search, flows, friction,
 // coefficients and dynamics of the fine four-wedge bearing.
 void BM_WholeRun_FINE4W01(benchmark::State& state) {
     const DataSet ds = readBenchData("FINE4W01");
-    NullSink log;
+    NullEvents log;
     long long updates = 0;
     for (auto _ : state) {
-        const RunResults r = computeOperatingPoint(ds, log);
-        updates += r.diad.nodeUpdates;
-        benchmark::DoNotOptimize(r.scaled.EPS);
+        const OperatingPoint r = analysis::computeOperatingPoint(ds, log);
+        updates += r.nodeUpdates;
+        benchmark::DoNotOptimize(r.results.eps);
     }
     state.counters["node_updates/s"] =
         benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "driver/input.hpp"
-#include "driver/sweep.hpp"
+#include "io/reader.hpp"
+#include "app/sweep.hpp"
 
 namespace {
 

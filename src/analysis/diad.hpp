@@ -1,35 +1,52 @@
-// The operating point: equilibrium search of the journal centre and the
-// evaluations at the equilibrium.
+// The equilibrium search of the journal centre and the evaluations at the
+// equilibrium.
+//
+// The journal centre (XC, YC) = EPS·(cos GAM, sin GAM) moves until the film
+// force (WX, WY), with the force of the supply grooves, balances the load:
+//
+//     |SOZ·cos ALFW + WX/AL4| < SOZ·DOKW  and  |SOZ·sin ALFW + WY/AL4| < SOZ·DOKW.
+//
+// Each step moves XC and YC by DXC, DYC in the direction of the residual;
+// a sign change of a residual component halves that component's step.
 #pragma once
 
-#include <array>
-
-#include "driver/log.hpp"
-#include "driver/state.hpp"
-#include "dynamics/dynamics.hpp"
+#include "model/derived.hpp"
+#include "model/events.hpp"
+#include "model/outcome.hpp"
+#include "model/results.hpp"
+#include "model/work_arrays.hpp"
 
 namespace talwen::analysis {
 
-struct DiadOutcome {
-    int ISO = 0;  // film-force evaluations made
-    long long nodeUpdates = 0;  // node updates of all pressure solutions
-    dynamics::DynamicsResult dyn;
-};
-
-// Direction in [0, 2 pi) of the load the film carries, opposite to the film
+// Direction in [0, 2π) of the load the film carries, opposite to the film
 // force (WX, WY); FI is kept when the force is zero.
 double loadDirection(double WX, double WY, double FI, double PI);
 
-// Direction in [0, 2 pi) of the journal centre (XC, YC); GAM is kept at the
+// Direction in [0, 2π) of the journal centre (XC, YC); GAM is kept at the
 // bearing centre.
 double centreDirection(double XC, double YC, double GAM, double DEG);
 
-// Searches the equilibrium from (EPS, GAM) [GAM in rad], then computes flows,
-// friction, coefficients and dynamics there. WYNIK is 1-based (16 items).
-// On return P and H hold the operating point's fields, EPS and GAM the
-// operating point, rec.b2r.SO and rec.b3r.FI its load and its direction.
-// Throws RunAbort when the run ends early (messages already in `log`).
-DiadOutcome DIAD(CommonRecords& rec, WorkArrays& wa, std::array<double, 17>& WYNIK, double& EPS,
-                 double& GAM, LogSink& log);
+// What DIAD finds: the operating point, the film's sums there and the
+// dynamics.
+struct Equilibrium {
+    Outcome outcome;
+    double EPS = 0;              // eccentricity ratio
+    double GAM = 0;              // angle of the journal centre [rad]
+    double FI = 0;               // direction of the carried load [rad]
+    double SO = 0;               // load number of the film force
+    int ISO = 0;                 // film-force evaluations made
+    long long nodeUpdates = 0;   // node updates of all pressure solutions
+    bool floorInFinalFilm = false;  // the film fell below HGR in the last evaluation
+    FilmResults film;
+    DynamicsResult dynamics;
+};
+
+// Searches the equilibrium from the start position of `d`, then computes
+// flows, friction, coefficients and dynamics there.
+//   reads   d
+//   writes  wa (on return P and H hold the operating point's fields)
+// Stops with the outcome of the condition that ends it (a Stopped event is
+// emitted first); the other results are then incomplete.
+Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events);
 
 }  // namespace talwen::analysis

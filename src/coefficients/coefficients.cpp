@@ -6,8 +6,8 @@ namespace talwen::coefficients {
 
 using pressure::K12;
 
-void PREDKO(const Array2& P, const Array1& H, Array1& POM1, Array2& POM2, const Wedge& w,
-            double DZ, int NZ, std::array<double, 17>& QK) {
+double PREDKO(const Array2& P, const Array1& H, Array1& POM1, Array2& POM2, const Wedge& w, double DZ,
+              int NZ) {
     const int IFP = w.IFP, NFI = w.NFI;
     const double DFI = w.DFI;
 
@@ -40,7 +40,7 @@ void PREDKO(const Array2& P, const Array1& H, Array1& POM1, Array2& POM2, const 
     for (int m = 1; m <= NFI - 1; ++m) U = U + (POM1(m) + POM1(m + 1)) * (0.5 * DFI);
     const double QSIDE = 2.0 * U;
 
-    QK[w.NKL] = QCIRC < QSIDE ? QCIRC : QSIDE;
+    return QCIRC < QSIDE ? QCIRC : QSIDE;
 }
 
 double TARCIE(const Array2& P, const Array1& H, Array2& POM2, Array1& POM5, const Wedge& w,
@@ -78,12 +78,10 @@ double TARCIE(const Array2& P, const Array1& H, Array2& POM2, Array1& POM5, cons
     return 0.25 * V;
 }
 
-WedgeCoefficients DYNPER(const Array2& P, const Array1& H, const Array1& DHQ,
-                         const pressure::Coefficients& c, const PerturbationArrays& a,
-                         const Wedge& w, double DZ, const pressure::GridSize& g,
-                         const pressure::SolverLimits& lim, LogSink& log,
-                         long long* nodeUpdates) {
-    const int NZ = g.NZ;
+Outcome DYNPER(const Array2& P, const Array1& H, const Array1& DHQ, const pressure::NodeCoefficients& c,
+               const PerturbationArrays& a, const Wedge& w, double DZ, const pressure::SolverLimits& lim,
+               WedgeCoefficients& out, long long* nodeUpdates) {
+    const int NZ = lim.NZ;
     const int IFP = w.IFP, IFK = w.IFK, NFI = w.NFI;
     const double FIP = w.FIP, DFI = w.DFI;
 
@@ -120,18 +118,20 @@ WedgeCoefficients DYNPER(const Array2& P, const Array1& H, const Array1& DHQ,
         }
     }
 
-    WedgeCoefficients out;
+    // Motions X, Y, Ẋ, Ẏ: the x and y force of each.
+    out = WedgeCoefficients{};
     const Array2* sources[4] = {&a.RX, &a.RY, &a.RXP, &a.RYP};
-    double* firsts[4] = {&out.C11, &out.C12, &out.D11, &out.D12};
-    double* seconds[4] = {&out.C21, &out.C22, &out.D21, &out.D22};
+    double* forceX[4] = {&out.stiffness[0][0], &out.stiffness[0][1], &out.damping[0][0], &out.damping[0][1]};
+    double* forceY[4] = {&out.stiffness[1][0], &out.stiffness[1][1], &out.damping[1][0], &out.damping[1][1]};
     for (int n = 0; n < 4; ++n) {
         // every motion starts from a cleared field
         for (int k = 1; k <= NZ; ++k)
             for (int m = 1; m <= NFI; ++m) a.PS(m, k) = 0.0;
-        pressure::SOR1(P, c, *sources[n], w, g, lim, a.PS1, a.PS, log, nodeUpdates);
-        pressure::NOSNO1(a.PS, a.POM1, w, DZ, NZ, *firsts[n], *seconds[n]);
+        const Outcome o = pressure::SOR1(P, c, *sources[n], w, lim, a.PS1, a.PS, nodeUpdates);
+        if (!o.completed()) return o;
+        pressure::NOSNO1(a.PS, a.POM1, w, DZ, NZ, *forceX[n], *forceY[n]);
     }
-    return out;
+    return Outcome{};
 }
 
 }  // namespace talwen::coefficients

@@ -1,29 +1,40 @@
 // Oil flow, friction and the stiffness and damping coefficients of a wedge
 // at the operating point.
+//
+// Flow (dimensionless, unit L·D·OMEGA·CR/AL4): through a line of the wedge
+// q = ∫ (H/2 − H³/12 ∂P/∂φ) dz (Couette and pressure flow); through the bush
+// edge q = ∫ −H³/12 ∂P/∂z dφ.
+// Friction: the shear force around the wedge ∫∫ (2/H + H ∂P/∂φ) dφ dz.
+// Coefficients: for each motion s ∈ {X, Y, Ẋ, Ẏ} of the journal centre (unit
+// CR and CR·OMEGA) the perturbation q = ∂P/∂s obeys the node equation of the
+// Reynolds equation with the source of that motion (see reynolds.hpp); its
+// force integral gives the derivatives of the film force:
+//     C11 = ∂WX/∂X  C12 = ∂WX/∂Y  C21 = ∂WY/∂X  C22 = ∂WY/∂Y   (stiffness)
+//     D11 = ∂WX/∂Ẋ  D12 = ∂WX/∂Ẏ  D21 = ∂WY/∂Ẋ  D22 = ∂WY/∂Ẏ   (damping)
 #pragma once
 
-#include <array>
-
-#include "driver/array.hpp"
-#include "driver/log.hpp"
-#include "driver/state.hpp"
+#include "model/array.hpp"
+#include "model/derived.hpp"
+#include "model/outcome.hpp"
+#include "model/results.hpp"
 #include "pressure/reynolds.hpp"
 
 namespace talwen::coefficients {
 
-// Oil flow of wedge `w` into QK(NKL) (QK 1-based): the smaller of the
-// circumferential inflow at its first line and the side leakage.
-void PREDKO(const Array2& P, const Array1& H, Array1& POM1, Array2& POM2, const Wedge& w,
-            double DZ, int NZ, std::array<double, 17>& QK);
-
-// Friction force of wedge `w` (full bush width), in units of F0 WLUZ.
-double TARCIE(const Array2& P, const Array1& H, Array2& POM2, Array1& POM5, const Wedge& w,
+// Oil flow of wedge `w`: the smaller of the circumferential inflow at its
+// first line and the side leakage.
+//   reads P, H; writes POM1, POM2 (scratch); returns the flow.
+double PREDKO(const Array2& P, const Array1& H, Array1& POM1, Array2& POM2, const Wedge& w, double DZ,
               int NZ);
 
-// The eight film coefficients of one wedge, force component first, then motion.
+// Friction force of wedge `w` (full bush width), in units of F0·WLUZ.
+//   reads P, H; writes POM2, POM5 (scratch).
+double TARCIE(const Array2& P, const Array1& H, Array2& POM2, Array1& POM5, const Wedge& w, int NZ);
+
+// The eight film coefficients of one wedge.
 struct WedgeCoefficients {
-    double C11 = 0, C21 = 0, C12 = 0, C22 = 0;
-    double D11 = 0, D21 = 0, D12 = 0, D22 = 0;
+    Matrix2 stiffness{};  // C11 C12 / C21 C22
+    Matrix2 damping{};    // D11 D12 / D21 D22
 };
 
 // Scratch arrays of the perturbation calculation.
@@ -38,11 +49,12 @@ struct PerturbationArrays {
 };
 
 // Stiffness and damping of wedge `w` from four perturbed solutions about the
-// static solution in P (coefficient vectors of the last static solution).
-WedgeCoefficients DYNPER(const Array2& P, const Array1& H, const Array1& DHQ,
-                         const pressure::Coefficients& c, const PerturbationArrays& a,
-                         const Wedge& w, double DZ, const pressure::GridSize& g,
-                         const pressure::SolverLimits& lim, LogSink& log,
-                         long long* nodeUpdates = nullptr);
+// static solution.
+//   reads   P (static field), H, DHQ, c (vectors of the last static solution)
+//   writes  a (scratch), out
+// Returns PerturbationSolverLimit when a perturbed solution does not converge.
+Outcome DYNPER(const Array2& P, const Array1& H, const Array1& DHQ, const pressure::NodeCoefficients& c,
+               const PerturbationArrays& a, const Wedge& w, double DZ, const pressure::SolverLimits& lim,
+               WedgeCoefficients& out, long long* nodeUpdates = nullptr);
 
 }  // namespace talwen::coefficients

@@ -11,11 +11,18 @@ namespace {
 
 // Starting point of the first start; each further start rotates it and
 // scales it by ten. Single-precision values of 0.00500101 and 0.01000101.
-constexpr double X0_START = 0.0050010099075734615;
-constexpr double Y0_START = 0.01000101026147604;
-constexpr int MAX_ITER = 500;
-constexpr int MAX_STARTS = 5;
-constexpr int MAX_DEGREE = 36;
+constexpr double kX0Start = 0.0050010099075734615;
+constexpr double kY0Start = 0.01000101026147604;
+constexpr int kMaxIterations = 500;
+constexpr int kMaxStarts = 5;
+constexpr int kMaxDegree = 36;
+
+Outcome notFound(int IER) {
+    Outcome o;
+    o.status = Status::RootsNotFound;
+    o.code = IER;
+    return o;
+}
 
 enum class Newton { Converged, ZeroConstant, FlatDerivative, Exhausted };
 
@@ -50,20 +57,19 @@ Newton iterate(std::span<const double> XR, int n, double& x, double& y) {
         y = y + DY;
         if (std::fabs(DY) + std::fabs(DX) < 1.0e-12) return Newton::Converged;
         ++ict;
-        if (ict >= MAX_ITER) return Newton::Exhausted;
+        if (ict >= kMaxIterations) return Newton::Exhausted;
     }
 }
 
 }  // namespace
 
-int DPOLRT(std::span<double> XW, std::span<double> XR, int M, std::span<double> RR,
-           std::span<double> RI) {
-    if (M < 0) return 1;
+Outcome DPOLRT(std::span<double> XW, std::span<double> XR, int M, std::span<double> RR, std::span<double> RI) {
+    if (M < 0) return notFound(1);
     const std::size_t ncoef = at(M) + 1;
     if (XW.size() < ncoef) throw std::invalid_argument("DPOLRT: XW shorter than M + 1");
-    if (XW[at(M)] == 0.0) return 4;
-    if (M < 1) return 1;
-    if (M > MAX_DEGREE) return 2;
+    if (XW[at(M)] == 0.0) return notFound(4);
+    if (M < 1) return notFound(1);
+    if (M > kMaxDegree) return notFound(2);
     if (XR.size() < ncoef || RR.size() < at(M) || RI.size() < at(M))
         throw std::invalid_argument("DPOLRT: work or root arrays shorter than the degree");
 
@@ -84,9 +90,9 @@ int DPOLRT(std::span<double> XW, std::span<double> XR, int M, std::span<double> 
 
     double x = 0.0, y = 0.0;
     while (n > 0) {
-        double x0 = X0_START, y0 = Y0_START;
+        double x0 = kX0Start, y0 = kY0Start;
         int starts = 0;
-        bool zero_root = false;
+        bool zeroRoot = false;
         for (;;) {
             const double t = x0;
             x0 = -10.0 * y0;
@@ -100,7 +106,7 @@ int DPOLRT(std::span<double> XW, std::span<double> XR, int M, std::span<double> 
                 x = 0.0;
                 --nfull;
                 --c;
-                zero_root = true;
+                zeroRoot = true;
                 break;
             }
             // A vanishing derivative abandons the start without testing the
@@ -108,8 +114,8 @@ int DPOLRT(std::span<double> XW, std::span<double> XR, int M, std::span<double> 
             // up its iterations.
             if (first == Newton::FlatDerivative) continue;
             if (first == Newton::Exhausted) {
-                if (starts < MAX_STARTS) continue;
-                return 3;
+                if (starts < kMaxStarts) continue;
+                return notFound(3);
             }
             // Converged on the working polynomial: refine on the full one.
             const double xp = x, yp = y;
@@ -127,7 +133,7 @@ int DPOLRT(std::span<double> XW, std::span<double> XR, int M, std::span<double> 
         // Classification and deflation of the working polynomial.
         double b = 0.0, q = 0.0;
         bool pair = false;
-        if (zero_root || std::fabs(y) < 1.0e-10 * std::fabs(x)) {
+        if (zeroRoot || std::fabs(y) < 1.0e-10 * std::fabs(x)) {
             y = 0.0;
             b = x;
             q = 0.0;
@@ -153,7 +159,7 @@ int DPOLRT(std::span<double> XW, std::span<double> XR, int M, std::span<double> 
             ++slot;
         }
     }
-    return 0;
+    return Outcome{};
 }
 
 }  // namespace talwen::dynamics

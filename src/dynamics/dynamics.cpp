@@ -6,6 +6,7 @@
 #include "dynamics/dpolrt.hpp"
 #include "dynamics/linset.hpp"
 #include "dynamics/orbit.hpp"
+#include "model/constants.hpp"
 
 namespace talwen::dynamics {
 
@@ -13,27 +14,29 @@ namespace {
 
 // 9.81 m/s² and the rigid-rotor threshold on MI, both as the nearest
 // single-precision values.
-constexpr double G = 9.8100004196167;
-constexpr double MI_RIGID = 1.0000000116860974e-07;
-constexpr double ONE_180 = 1.0 / 180.0;
+constexpr double kGravity = 9.8100004196167;
+constexpr double kRigidMI = 1.0000000116860974e-07;
+constexpr double kOneOver180 = 1.0 / 180.0;
 
 }  // namespace
 
-DynamicsResult DYNAMIKA(const std::array<double, 17>& WYNIK, double RG, double SO, double KOM,
-                        double KLA, double FIO, double RA, double RB, double MI, double CR,
-                        double OMEGA, double AL4, LogSink& log) {
+DynamicsResult DYNAMIKA(const Matrix2& stiffness, const Matrix2& damping, const Rotor& rotor, double SO,
+                        double CR, double OMEGA, double AL4, EventSink& events) {
     DynamicsResult res;
-    const double PI = 4.0 * std::atan(1.0);
+    const double PI = kPi;
+    const double RA = rotor.oneWayAmplitude, RB = rotor.rotatingAmplitude;
+    const double KOM = rotor.frequencySubstitute, KLA = rotor.frequencyRatio;
+    const double FIO = rotor.oneWayDirection, RG = rotor.massFactor, MI = rotor.flexibility;
 
     // Dimensionless speed and coefficients (force in F0, displacement in CR).
-    const double OMEGA0 = std::sqrt(G / CR);
+    const double OMEGA0 = std::sqrt(kGravity / CR);
     const double OMB = OMEGA / OMEGA0;
     const double OMB2 = OMB * OMB;
     const double OMB4 = OMB2 * OMB2;
-    const double c11 = WYNIK[5] / AL4, c21 = WYNIK[6] / AL4;
-    const double c12 = WYNIK[7] / AL4, c22 = WYNIK[8] / AL4;
-    const double d11 = WYNIK[9] / AL4, d21 = WYNIK[10] / AL4;
-    const double d12 = WYNIK[11] / AL4, d22 = WYNIK[12] / AL4;
+    const double c11 = stiffness[0][0] / AL4, c21 = stiffness[1][0] / AL4;
+    const double c12 = stiffness[0][1] / AL4, c22 = stiffness[1][1] / AL4;
+    const double d11 = damping[0][0] / AL4, d21 = damping[1][0] / AL4;
+    const double d12 = damping[0][1] / AL4, d22 = damping[1][1] / AL4;
     const double DETC = c22 * c11 - c12 * c21;
     const double DETD = d22 * d11 - d12 * d21;
     const double KCD = ((d22 * c11 + d11 * c22) - d21 * c12) - d12 * c21;
@@ -60,11 +63,11 @@ DynamicsResult DYNAMIKA(const std::array<double, 17>& WYNIK, double RG, double S
     XW[4] = ((2.0 * MI) * DETD) * OMB2 + (SO * SO + MI2 * DETC + (MI * SO) * TRC) * OMB4;
     XW[5] = (MI2 * KCD + (MI * SO) * TRD) * OMB4;
     XW[6] = OMB4 * (MI2 * DETD);
-    const int M = (std::fabs(MI) >= MI_RIGID) ? 6 : 4;
+    const int M = (std::fabs(MI) >= kRigidMI) ? 6 : 4;
     std::array<double, 7> XR{};
     std::array<double, 6> RR{}, RI{};
     res.M = M;
-    res.IER = DPOLRT(XW, XR, M, RR, RI);
+    res.IER = DPOLRT(XW, XR, M, RR, RI).code;
     for (int i = 0; i < 6; ++i) {
         res.RR[static_cast<std::size_t>(i + 1)] = RR[static_cast<std::size_t>(i)];
         res.RI[static_cast<std::size_t>(i + 1)] = RI[static_cast<std::size_t>(i)];
@@ -75,7 +78,7 @@ DynamicsResult DYNAMIKA(const std::array<double, 17>& WYNIK, double RG, double S
     res.RB = RB;
     res.KLA = KLA;
     res.KOM = KOM;
-    res.FIOdeg = FIO / (PI * ONE_180);
+    res.FIOdeg = FIO / (PI * kOneOver180);
     res.MI = MI;
     res.RG = RG;
 
@@ -120,11 +123,11 @@ DynamicsResult DYNAMIKA(const std::array<double, 17>& WYNIK, double RG, double S
         amt(4, 5) = 0.0;
     }
     std::array<double, 4> X{};  // stays zero when the system has no solution
-    LINSET(4, 5, AMT, X, log);
+    if (!LINSET(4, 5, AMT, X).completed()) events.emit(SingularSystemMet{});
 
     // Direction of the last orbit point that had one; shared by both orbits.
-    double kept_angle = 0.0;
-    res.journal = orbit_ellipse(X[0], X[1], X[2], X[3], kept_angle);
+    double keptAngle = 0.0;
+    res.journal = orbitEllipse(X[0], X[1], X[2], X[3], keptAngle);
 
     // Flexible rotor under unbalance: the rotor centre moves on an orbit of
     // its own.
@@ -133,7 +136,7 @@ DynamicsResult DYNAMIKA(const std::array<double, 17>& WYNIK, double RG, double S
         const double B = (MI * RB + X[1]) / DEN;
         const double C = (MI * RB + X[2]) / DEN;
         const double D = X[3] / DEN;
-        res.rotor = orbit_ellipse(A, B, C, D, kept_angle);
+        res.rotor = orbitEllipse(A, B, C, D, keptAngle);
     }
     return res;
 }

@@ -1,43 +1,30 @@
 // Stability limit, free-vibration roots and forced orbits of the rotor on
 // the linearised oil film.
+//
+// With the film coefficients c = C/AL4, d = D/AL4 (force unit F0, motion in
+// CR and CR·OMEGA), the speed ratio OMB = OMEGA/OMEGA0 (OMEGA0 = sqrt(g/CR)),
+// a = MI·OMB² and m = SO·OMB², the free vibration e^(λ·OMEGA·t) solves the
+// characteristic equation
+//
+//     det((c + λ·d)·(1 + a·λ²) − m·λ²·I) = 0,
+//
+// a polynomial of degree 6 (degree 4 for a rigid rotor, MI = 0). Its roots
+// λ = u/OMEGA + i·v/OMEGA are the damping rates and frequencies; the
+// stability limit OMOGR is the speed at which the free whirl neither grows
+// nor decays. The forced orbit under a harmonic load of phase θ = k·OMEGA·t
+// is x = A sin θ + B cos θ, y = C sin θ + D cos θ, from a 4 × 4 linear system.
 #pragma once
 
-#include <array>
-#include <optional>
-
-#include "driver/log.hpp"
+#include "model/derived.hpp"
+#include "model/events.hpp"
+#include "model/results.hpp"
 
 namespace talwen::dynamics {
 
-// One elliptic orbit (journal centre or rotor centre). Lengths in radial
-// clearances, angles in degrees.
-struct Orbit {
-    double AEL = 0, BEL = 0;   // semi-major and semi-minor axis
-    double GEL = 0, CEL = 0;   // inclination of the major axis, focal distance
-    double XA = 0, YA = 0;     // end of the major axis
-    double A = 0, B = 0, C = 0, D = 0;  // x = A sin + B cos, y = C sin + D cos
-    double FITALO = 0, FITAL1O = 0, TALM = 0, FIX = 0, FIY = 0;
-};
-
-struct DynamicsResult {
-    double OMOGR = 0;    // stability limit, dimensionless speed
-    double OMEGAGR = 0;  // stability limit [rad/s]
-    double OMEGA0 = 0;   // reference frequency sqrt(g/CR) [rad/s]
-    double OMB = 0;      // OMEGA / OMEGA0
-    int M = 0;           // degree of the characteristic polynomial (4 or 6)
-    std::array<double, 7> RR{};  // roots, 1-based (u/OMEGA)
-    std::array<double, 7> RI{};  // (v/OMEGA)
-    int IER = 0;
-    // Trajectory header values as printed
-    double RA = 0, RB = 0, KLA = 0, KOM = 0, FIOdeg = 0, MI = 0, RG = 0;
-    Orbit journal;                // journal-centre orbit
-    std::optional<Orbit> rotor;   // rotor-centre orbit (flexible rotor under a rotating load)
-};
-
-// WYNIK is the result vector, 1-based (element 0 unused); items 5 .. 12 are
-// read. Console messages of the linear solver go to `log`.
-DynamicsResult DYNAMIKA(const std::array<double, 17>& WYNIK, double RG, double SO, double KOM,
-                        double KLA, double FIO, double RA, double RB, double MI, double CR,
-                        double OMEGA, double AL4, LogSink& log);
+// stiffness and damping are the film's sums (before 1/AL4); SO is the load
+// number of the film force. A singular orbit system emits SingularSystemMet
+// and leaves the orbit amplitudes zero.
+DynamicsResult DYNAMIKA(const Matrix2& stiffness, const Matrix2& damping, const Rotor& rotor, double SO,
+                        double CR, double OMEGA, double AL4, EventSink& events);
 
 }  // namespace talwen::dynamics

@@ -8,19 +8,23 @@ namespace talwen::dynamics {
 
 namespace {
 
-constexpr int ROWS = 4;  // row dimension of the stored matrix
+constexpr int kRows = 4;  // row dimension of the stored matrix
 
-void report_failure(LogSink& log) { log.console("          BLAD UM.EQ.0.0 \n\n\n"); }
+Outcome singular() {
+    Outcome o;
+    o.status = Status::SingularSystem;
+    return o;
+}
 
 }  // namespace
 
-bool LINSET(int N, int M, std::span<double> A, std::span<double> X, LogSink& log) {
-    if (N < 1 || N > ROWS || M < N + 1 || A.size() < static_cast<std::size_t>(ROWS * M) ||
+Outcome LINSET(int N, int M, std::span<double> A, std::span<double> X) {
+    if (N < 1 || N > kRows || M < N + 1 || A.size() < static_cast<std::size_t>(kRows * M) ||
         X.size() < static_cast<std::size_t>(N))
         throw std::invalid_argument("LINSET: matrix or solution shorter than N, M need");
 
     auto a = [&](int i, int j) -> double& {
-        return A[static_cast<std::size_t>((j - 1) * ROWS + (i - 1))];
+        return A[static_cast<std::size_t>((j - 1) * kRows + (i - 1))];
     };
 
     // Each row scaled to a coefficient part of unit length, right-hand side
@@ -29,8 +33,7 @@ bool LINSET(int N, int M, std::span<double> A, std::span<double> X, LogSink& log
         double UM = 0.0;
         for (int j = 1; j <= N; ++j) UM = UM + a(i, j) * a(i, j);
         if (UM == 0.0) {
-            report_failure(log);
-            return false;
+            return singular();
         }
         const double f = 1.0 / std::sqrt(UM);
         for (int j = 1; j <= M; ++j) a(i, j) = a(i, j) * f;
@@ -47,12 +50,11 @@ bool LINSET(int N, int M, std::span<double> A, std::span<double> X, LogSink& log
             }
         }
         if (L == 0) {
-            bool all_zero = true;
-            for (int i = K; i <= N; ++i) all_zero = all_zero && a(i, K) == 0.0;
+            bool allZero = true;
+            for (int i = K; i <= N; ++i) allZero = allZero && a(i, K) == 0.0;
             // A column of zeros has no pivot: the system is singular.
-            if (all_zero) {
-                report_failure(log);
-                return false;
+            if (allZero) {
+                return singular();
             }
             // Only NaN entries here: carry on with the diagonal row so that
             // the solution shows them.
@@ -75,7 +77,7 @@ bool LINSET(int N, int M, std::span<double> A, std::span<double> X, LogSink& log
         for (int j = i + 1; j <= N; ++j) a(i, M) = a(i, M) - a(i, j) * a(j, M);
 
     for (int i = 1; i <= N; ++i) X[static_cast<std::size_t>(i - 1)] = a(i, M);
-    return true;
+    return Outcome{};
 }
 
 }  // namespace talwen::dynamics

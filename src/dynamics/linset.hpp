@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "driver/log.hpp"
+#include "model/outcome.hpp"
 
 namespace talwen::dynamics {
 
@@ -14,8 +14,7 @@ namespace talwen::dynamics {
 // A[(j-1)*4 + (i-1)]. A is overwritten; the solution goes to X(1 .. N).
 //
 // When a row has all coefficients zero, or a column has no usable pivot (a
-// singular system), the line "BLAD UM.EQ.0.0 " is written to the console,
-// X is left as it was and the result is false.
-bool LINSET(int N, int M, std::span<double> A, std::span<double> X, LogSink& log);
+// singular system), X is left as it was and the result is SingularSystem.
+Outcome LINSET(int N, int M, std::span<double> A, std::span<double> X);
 
 }  // namespace talwen::dynamics

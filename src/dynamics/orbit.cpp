@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/constants.hpp"
+
 namespace talwen::dynamics {
 
 namespace {
@@ -29,8 +31,8 @@ double direction(double x, double y, double PI, double& kept) {
 
 }  // namespace
 
-Orbit orbit_ellipse(double A, double B, double C, double D, double& polar_angle) {
-    const double PI = 4.0 * std::atan(1.0);
+Orbit orbitEllipse(double A, double B, double C, double D, double& polarAngle) {
+    const double PI = kPi;
     Orbit o;
     o.A = A;
     o.B = B;
@@ -47,9 +49,9 @@ Orbit orbit_ellipse(double A, double B, double C, double D, double& polar_angle)
     // Where the orbit is at θ = 0 and at θ = 10°: the sense of travel.
     double x = 0.0, y = 0.0;
     point(0.0, x, y);
-    o.FITALO = direction(x, y, PI, polar_angle) * (180.0 / PI);
+    o.FITALO = direction(x, y, PI, polarAngle) * (180.0 / PI);
     point(PI * 10.0 * (1.0 / 180.0), x, y);
-    o.FITAL1O = direction(x, y, PI, polar_angle) * (180.0 * (1.0 / PI));
+    o.FITAL1O = direction(x, y, PI, polarAngle) * (180.0 * (1.0 / PI));
 
     // Phases of stationary distance from the bearing centre: tan 2θ = -P/S.
     const double S = ((A * A - B * B) + C * C) - D * D;

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "model/constants.hpp"
+
 namespace talwen::film {
 
-void SZCZEL(double EPS, double GAM, double XSW, double YSW, const Wedge& w, Array1& H,
-            Array1& DHQ) {
-    const double PI = 4.0 * std::atan(1.0);
+void SZCZEL(double EPS, double GAM, double XSW, double YSW, const Wedge& w, Array1& H, Array1& DHQ) {
+    const double PI = kPi;
     double EPSW = EPS;
     double GAMW = GAM;
 
@@ -49,9 +50,8 @@ void SZCZEL(double EPS, double GAM, double XSW, double YSW, const Wedge& w, Arra
     }
 }
 
-void KIESZ(const Array1& H, std::array<double, 17>& QK, const std::array<double, 5>& FIRW,
-           double ZL, double RBL, double PZ, double KPAR, double REM, int LKL,
-           const std::array<int, 5>& IFKW) {
+void KIESZ(const Array1& H, std::array<double, 5>& groove, const std::array<double, 5>& FIRW, double ZL,
+           double RBL, double PZ, double KPAR, double REM, int LKL, const std::array<int, 5>& IFKW) {
     const double G1 = REM * KPAR;
     const double G2 = 12.0 * ZL * (1.0 - RBL);
     for (int NKL = 1; NKL <= LKL; ++NKL) {
@@ -62,7 +62,7 @@ void KIESZ(const Array1& H, std::array<double, 17>& QK, const std::array<double,
         const double W = 0.5 * FIRW[NKL];
         if (W == 0.0) {
             // A groove of no width delivers nothing.
-            QK[12 + NKL] = 0.0;
+            groove[static_cast<std::size_t>(NKL)] = 0.0;
             continue;
         }
         const double b = G2 / ((HA * HA * HA + HB * HB * HB) * W);
@@ -73,7 +73,7 @@ void KIESZ(const Array1& H, std::array<double, 17>& QK, const std::array<double,
             q = PZ / b;  // no quadratic loss: the linear law alone
         else
             q = (std::sqrt(b * b + 4.0 * a * PZ) - b) / (2.0 * a);
-        QK[12 + NKL] = 2.0 * q;
+        groove[static_cast<std::size_t>(NKL)] = 2.0 * q;
     }
 }
 

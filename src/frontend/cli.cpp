@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/batch.hpp"
-#include "driver/classic.hpp"
-#include "driver/input.hpp"
-#include "driver/sweep.hpp"
+#include "app/batch.hpp"
+#include "app/classic.hpp"
+#include "app/sweep.hpp"
+#include "io/checks.hpp"
+#include "io/reader.hpp"
+#include "io/text.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/progress.hpp"
 #include "plots/plots.hpp"
@@ -38,8 +40,7 @@ std::string controlName(const fs::path& dir) {
 // A run's own copy of what it computed, for the JSON document.
 struct Kept {
     std::optional<DataSet> data;
-    std::optional<RunResults> results;
-    std::string status;
+    std::optional<OperatingPoint> point;
 };
 
 }  // namespace
@@ -48,7 +49,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const fs::path dir = o.directory;
     std::vector<std::string> names8;
     try {
-        names8 = o.names.empty() ? std::vector<std::string>{controlName(dir)} : batch::paddedNames(o.names);
+        names8 = o.names.empty() ? std::vector<std::string>{controlName(dir)} : input::paddedNames(o.names);
     } catch (const std::exception& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
@@ -62,9 +63,9 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     // picture that cannot be written is reported once the runs are done.
     std::vector<std::string> plotErrors(names8.size());  // one element per run
     const auto plot = [&](std::size_t index, const ClassicOutcome& outcome) {
-        if (o.plots.empty() || !outcome.results) return;
+        if (o.plots.empty() || !outcome.point.outcome.completed()) return;
         try {
-            plots::writeRunPlots(*outcome.results, names8[index], o.plots);
+            plots::writeRunPlots(outcome.point, names8[index], o.plots);
         } catch (const std::exception& e) {
             plotErrors[index] = "pictures of " + plots::fileStem(names8[index]) + ": " + e.what();
         }
@@ -86,8 +87,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 plot(0, outcome);
                 if (o.json.empty()) return;
                 kept.data = outcome.data;
-                if (outcome.results) kept.results = *outcome.results;
-                kept.status = outcome.results ? std::string(sweep::kCompleted) : "aborted: " + outcome.abortReason;
+                kept.point = outcome.point;
             };
         }
         int status = runClassicNamed(dir, names8[0], out, err, keep);
@@ -95,8 +95,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
         status = reportPlotErrors(status);
         if (kept.data) {
             try {
-                const nlohmann::ordered_json j =
-                    runJson(names8[0], *kept.data, kept.results ? &*kept.results : nullptr, kept.status);
+                const nlohmann::ordered_json j = runJson(names8[0], *kept.data, *kept.point);
                 writeOutput(o.json, j.dump(1) + '\n', out);
             } catch (const std::exception& e) {
                 err << "talwen: " << e.what() << '\n';
@@ -132,13 +131,11 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         if (!o.coefficients.empty() && range.variable != sweep::Variable::Speed) {
             throw std::invalid_argument("--coefficients needs a speed sweep (--speed)");
         }
-        name8 = o.name.empty() ? controlName(dir) : batch::paddedName(o.name);
+        name8 = o.name.empty() ? controlName(dir) : input::paddedName(o.name);
         const std::string label = "DAN/" + name8 + ".DAN";
-        std::ifstream in(dir / "DAN" / (name8 + ".DAN"), std::ios::binary);
-        if (!in) throw input::InputError(label + ": cannot open the data set");
-        std::ostringstream text;
-        text << in.rdbuf();
-        data = input::DANE(text.str(), label).data;
+        const std::optional<std::string> text = input::readWholeFile(dir / "DAN" / (name8 + ".DAN"));
+        if (!text) throw input::InputError(label + ": cannot open the data set");
+        data = input::DANE(*text, label).data;
         input::validate(data, label);
     } catch (const std::exception& e) {
         err << "talwen: " << e.what() << '\n';

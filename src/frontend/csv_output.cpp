@@ -4,7 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "driver/format.hpp"
+#include "frontend/columns.hpp"
+#include "io/format.hpp"
 
 namespace talwen::frontend {
 
@@ -28,16 +29,14 @@ std::string csvText(const std::string& s) {
 }
 
 std::string sweepCsv(const std::vector<sweep::Point>& points) {
-    std::string t =
-        "speed_rpm,load_N,EPS,GAM_deg,FI_deg,SOZ,SO,PMAX_Pa,HMIN_m,GM_kW,QC_m3_s,"
-        "C11_N_m,C21_N_m,C12_N_m,C22_N_m,D11_Ns_m,D21_Ns_m,D12_Ns_m,D22_Ns_m,"
-        "OMOGR,OMEGAGR_rad_s,status\n";
+    std::string t = "speed_rpm,load_N,";
+    for (const ResultColumn& c : resultColumns())
+        if (c.inSweepCsv) t += std::string(c.name) + ',';
+    t += "OMOGR,OMEGAGR_rad_s,status\n";
     for (const sweep::Point& p : points) {
         t += csvNumber(p.speed) + ',' + csvNumber(p.load) + ',';
-        const ScaledResults& s = p.scaled;
-        const std::array<double, 9> head{s.EPS, s.GAM, s.FI, s.SOZ, s.SO, s.PMAX, s.HMIN, s.GM, s.QC};
-        for (double v : head) t += (p.completed ? csvNumber(v) : std::string()) + ',';
-        for (double v : s.coefficients) t += (p.completed ? csvNumber(v) : std::string()) + ',';
+        for (const ResultColumn& c : resultColumns())
+            if (c.inSweepCsv) t += (p.completed ? csvNumber(c.value(p.results)) : std::string()) + ',';
         for (double v : {p.OMOGR, p.OMEGAGR}) t += (p.completed ? csvNumber(v) : std::string()) + ',';
         t += csvText(p.status) + '\n';
     }
@@ -49,11 +48,12 @@ std::string coefficientsCsv(const std::vector<sweep::Point>& points, Coefficient
     const double f = sign == CoefficientSign::Film ? 1.0 : -1.0;
     for (const sweep::Point& p : points) {
         if (!p.completed) continue;
-        // The program's order is C11, C21, C12, C22, D11, D21, D12, D22
-        // (first index the force, second the motion); the table is row-major.
-        const auto& c = p.scaled.coefficients;
+        // Row-major: first index the force, second the motion.
+        const Matrix2& K = p.results.stiffness;
+        const Matrix2& C = p.results.damping;
         t += csvNumber(p.speed);
-        for (std::size_t i : {0u, 2u, 1u, 3u, 4u, 6u, 5u, 7u}) t += ',' + csvNumber(f * c[i]);
+        for (const double v : {K[0][0], K[0][1], K[1][0], K[1][1], C[0][0], C[0][1], C[1][0], C[1][1]})
+            t += ',' + csvNumber(f * v);
         t += '\n';
     }
     return t;
@@ -63,11 +63,11 @@ std::string sweepTable(const std::vector<sweep::Point>& points) {
     std::string t = report::format(
         R"~(4X, "SPEED", 4X, "LOAD", 7X, "EPS", 4X, "GAM", 5X, "FI", 6X, "GM", 7X, "QC", 7X, "PMAX", 6X, "HMIN", 5X, "OMEGAGR", 3X, "STATUS", /, 4X, "[RPM]", 4X, "[N]", 8X, "[-]", 2X, "[DEG]", 3X, "[DEG]", 3X, "[KW]", 4X, "[M**3/S]", 1X, "[N/M**2]", 5X, "[M]", 4X, "[RAD/S]")~");
     for (const sweep::Point& p : points) {
-        const ScaledResults& s = p.scaled;
+        const OperatingResults& s = p.results;
         if (p.completed) {
             t += report::format(
                 R"~(1X, F8.1, 1X, E10.4, 1X, F5.4, 1X, F6.2, 1X, F6.2, 1X, E9.4, 1X, E9.4, 1X, E9.4, 1X, E9.4, 1X, E10.4, 2X, A)~",
-                {p.speed, p.load, s.EPS, s.GAM, s.FI, s.GM, s.QC, s.PMAX, s.HMIN, p.OMEGAGR, p.status});
+                {p.speed, p.load, s.eps, s.gamDeg, s.fiDeg, s.powerLoss, s.oilFlow, s.pmax, s.hmin, p.OMEGAGR, p.status});
         } else {
             t += report::format(R"~(1X, F8.1, 1X, E10.4, 1X, A)~", {p.speed, p.load, p.status});
         }

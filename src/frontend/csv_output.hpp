@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sweep.hpp"
+#include "app/sweep.hpp"
 
 namespace talwen::frontend {
 

@@ -5,7 +5,9 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "driver/state.hpp"
+#include "frontend/columns.hpp"
+#include "model/constants.hpp"
+#include "model/names.hpp"
 
 namespace talwen::frontend {
 
@@ -13,20 +15,14 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// The data-set name without the blanks that fill it up to eight characters.
-std::string trimmedName(std::string_view name8) {
-    const std::size_t end = name8.find_last_not_of(' ');
-    return std::string(name8.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
-json orbitJson(const dynamics::Orbit& o) {
+json orbitJson(const Orbit& o) {
     return json{{"AEL", o.AEL},       {"BEL", o.BEL},         {"GEL_deg", o.GEL},     {"CEL", o.CEL},
                 {"XA", o.XA},         {"YA", o.YA},           {"A", o.A},             {"B", o.B},
                 {"C", o.C},           {"D", o.D},             {"FITALO_deg", o.FITALO},
                 {"FITAL1O_deg", o.FITAL1O}, {"TALM_deg", o.TALM}, {"FIX_deg", o.FIX}, {"FIY_deg", o.FIY}};
 }
 
-json dynamicsJson(const dynamics::DynamicsResult& d) {
+json dynamicsJson(const DynamicsResult& d) {
     json roots = json::array();
     // The report prints six roots; with a polynomial of degree 4 the last two stay zero.
     for (std::size_t i = 1; i <= 6; ++i) {
@@ -49,45 +45,40 @@ json dynamicsJson(const dynamics::DynamicsResult& d) {
                 {"rotor_orbit", d.rotor ? orbitJson(*d.rotor) : json(nullptr)}};
 }
 
-json wedgesJson(const RunResults& r) {
-    const CommonRecords& rec = r.rec;
-    const int NZ = rec.b1i.NZ;
-    const double P0 = rec.b4r.P0;
-    const double DEG = rec.b4r.DEG;
-    const double CR = rec.tra.CR;
-    const double ZL = rec.b2r.ZL;
-    const double halfLength = 0.5 * r.drv.L;
-
-    json z = json::array(), zm = json::array();
-    for (int j = 1; j <= NZ; ++j) {
-        const double frac = NZ > 1 ? static_cast<double>(j - 1) / (NZ - 1) : 0.0;
-        z.push_back(frac * ZL);
-        zm.push_back(frac * halfLength);
-    }
+json wedgesJson(const OperatingPoint& op) {
+    const double P0 = op.derived.scales.pressure;
+    const double CR = op.derived.geometry.clearance;
+    const double halfLength = 0.5 * op.derived.geometry.length;
 
     json wedges = json::array();
-    for (int NKL = 1; NKL <= rec.b1i.LKL; ++NKL) {
-        const Wedge w = wedge(rec, NKL);
+    for (const FilmField& f : op.wedges) {
+        json z = json::array(), zm = json::array();
+        const int NZ = f.pressure.cols();
+        for (int j = 1; j <= NZ; ++j) {
+            const double frac = NZ > 1 ? static_cast<double>(j - 1) / (NZ - 1) : 0.0;
+            z.push_back(f.z[static_cast<std::size_t>(j - 1)]);
+            zm.push_back(frac * halfLength);
+        }
         json angles = json::array(), anglesRad = json::array();
         json p = json::array(), pPa = json::array(), h = json::array(), hm = json::array();
-        for (int k = w.IFP; k <= w.IFK; ++k) {
-            const double psi = w.FIP + (k - w.IFP) * w.DFI;
+        for (int m = 1; m <= f.pressure.rows(); ++m) {
+            const double psi = f.angle[static_cast<std::size_t>(m - 1)];
             anglesRad.push_back(psi);
-            angles.push_back(psi * (1.0 / DEG));  // as the pressure report prints it
+            angles.push_back(psi * (1.0 / kDeg));  // as the pressure report prints it
             json row = json::array(), rowPa = json::array();
-            for (int j = 1; j <= NZ; ++j) {
-                row.push_back(r.arrays.P(k, j));
-                rowPa.push_back(P0 * r.arrays.P(k, j));
+            for (int j = 1; j <= f.pressure.cols(); ++j) {
+                row.push_back(f.pressure(m, j));
+                rowPa.push_back(P0 * f.pressure(m, j));
             }
             p.push_back(std::move(row));
             pPa.push_back(std::move(rowPa));
-            h.push_back(r.arrays.H(k));
-            hm.push_back(CR * r.arrays.H(k));
+            h.push_back(f.film(m));
+            hm.push_back(CR * f.film(m));
         }
-        wedges.push_back({{"NKL", NKL},
-                          {"FIP_deg", w.FIP / DEG},
-                          {"FIK_deg", w.FIK / DEG},
-                          {"lines", w.NFI},
+        wedges.push_back({{"NKL", f.wedge},
+                          {"FIP_deg", f.FIP / kDeg},
+                          {"FIK_deg", f.FIK / kDeg},
+                          {"lines", f.pressure.rows()},
                           {"angle_deg", angles},
                           {"angle_rad", anglesRad},
                           {"z_m", zm},
@@ -98,6 +89,12 @@ json wedgesJson(const RunResults& r) {
                           {"film", h}});
     }
     return wedges;
+}
+
+json resultsJson(const OperatingResults& r) {
+    json j = json::object();
+    for (const ResultColumn& c : resultColumns()) j[std::string(c.name)] = c.value(r);
+    return j;
 }
 
 }  // namespace
@@ -122,35 +119,49 @@ json dataSetJson(const DataSet& ds) {
                 {"KLA", ds.KLA},       {"FIO_deg", ds.FIO},   {"RG", ds.RG},       {"MI", ds.MI}};
 }
 
-json runJson(std::string_view name8, const DataSet& ds, const RunResults* results, std::string_view status) {
-    json j{{"data_set", trimmedName(name8)}, {"status", status}, {"input", dataSetJson(ds)}};
-    if (!results) return j;
-    const RunResults& r = *results;
-    const auto& W = r.WYNIK;
-    const ScaledResults& s = r.scaled;
+json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& op) {
+    const bool completed = op.outcome.completed();
+    json j{{"data_set", trimName(name8)},
+           {"status", completed ? std::string(sweep::kCompleted) : "aborted: " + reason(op.outcome)},
+           {"input", dataSetJson(ds)}};
+    if (!completed) return j;
+    const FilmResults& W = op.film;
+    const Derived& d = op.derived;
 
-    j["derived"] = {{"ETA_Pa_s", r.drv.ETA},       {"OMEGA_rad_s", r.rec.tra.OMEGA}, {"WLUZ", r.drv.WLUZ},
-                    {"ZL", r.rec.b2r.ZL},          {"AL4", r.rec.b4r.AL4},           {"P0_Pa", r.rec.b4r.P0},
-                    {"F0_N", r.rec.b4r.F0},        {"NZ", r.rec.b1i.NZ},             {"NFIT", r.rec.b1i.NFIT},
-                    {"ISO", r.diad.ISO}};
+    j["derived"] = {{"ETA_Pa_s", d.scales.viscosity},
+                    {"OMEGA_rad_s", d.scales.angularSpeed},
+                    {"WLUZ", d.geometry.clearanceRatio},
+                    {"ZL", d.geometry.lengthRatio},
+                    {"AL4", d.geometry.fourLengthRatio},
+                    {"P0_Pa", d.scales.pressure},
+                    {"F0_N", d.scales.force},
+                    {"NZ", d.grid.axialLines},
+                    {"NFIT", d.grid.totalLines},
+                    {"ISO", op.evaluations}};
     j["dimensionless"] = {
-        {"EPS", r.drv.EPS},
-        {"GAM_rad", r.drv.GAM},
-        {"FI_rad", r.rec.b3r.FI},
-        {"SOZ", r.rec.b2r.SOZ},
-        {"SO", r.rec.b2r.SO},
+        {"EPS", op.EPS},
+        {"GAM_rad", op.GAM},
+        {"FI_rad", op.FI},
+        {"SOZ", d.scales.loadNumber},
+        {"SO", op.SO},
         {"WYNIK",
-         {{"WX", W[1]},  {"WY", W[2]},  {"GM", W[3]},  {"QC", W[4]},   {"C11", W[5]},   {"C21", W[6]},
-          {"C12", W[7]}, {"C22", W[8]}, {"D11", W[9]}, {"D21", W[10]}, {"D12", W[11]}, {"D22", W[12]},
-          {"PMAX", W[15]}, {"HMIN", W[16]}}}};
-    const auto& c = s.coefficients;
-    j["si"] = {{"EPS", s.EPS},         {"GAM_deg", s.GAM},   {"FI_deg", s.FI},   {"GM_kW", s.GM},
-               {"QC_m3_s", s.QC},      {"PMAX_Pa", s.PMAX},  {"HMIN_m", s.HMIN}, {"WX_N", s.WX},
-               {"WY_N", s.WY},         {"SOZ", s.SOZ},       {"SO", s.SO},
-               {"C11_N_m", c[0]},      {"C21_N_m", c[1]},    {"C12_N_m", c[2]},  {"C22_N_m", c[3]},
-               {"D11_Ns_m", c[4]},     {"D21_Ns_m", c[5]},   {"D12_Ns_m", c[6]}, {"D22_Ns_m", c[7]}};
-    j["wedges"] = wedgesJson(r);
-    j["dynamics"] = dynamicsJson(r.diad.dyn);
+         {{"WX", W.WX},
+          {"WY", W.WY},
+          {"GM", W.friction},
+          {"QC", W.flow},
+          {"C11", W.stiffness[0][0]},
+          {"C21", W.stiffness[1][0]},
+          {"C12", W.stiffness[0][1]},
+          {"C22", W.stiffness[1][1]},
+          {"D11", W.damping[0][0]},
+          {"D21", W.damping[1][0]},
+          {"D12", W.damping[0][1]},
+          {"D22", W.damping[1][1]},
+          {"PMAX", W.PMAX},
+          {"HMIN", W.HMIN}}}};
+    j["si"] = resultsJson(op.results);
+    j["wedges"] = wedgesJson(op);
+    j["dynamics"] = dynamicsJson(op.dynamics);
     return j;
 }
 
@@ -158,19 +169,13 @@ json sweepJson(std::string_view name8, const sweep::Range& range, const std::vec
     json list = json::array();
     for (const sweep::Point& p : points) {
         json o{{"speed_rpm", p.speed}, {"load_N", p.load}, {"status", p.status}, {"completed", p.completed}};
-        const ScaledResults& s = p.scaled;
-        const auto& c = s.coefficients;
-        const std::pair<const char*, double> items[] = {
-            {"EPS", s.EPS},         {"GAM_deg", s.GAM},   {"FI_deg", s.FI},     {"SOZ", s.SOZ},
-            {"SO", s.SO},           {"PMAX_Pa", s.PMAX},  {"HMIN_m", s.HMIN},   {"GM_kW", s.GM},
-            {"QC_m3_s", s.QC},      {"WX_N", s.WX},       {"WY_N", s.WY},       {"C11_N_m", c[0]},
-            {"C21_N_m", c[1]},      {"C12_N_m", c[2]},    {"C22_N_m", c[3]},    {"D11_Ns_m", c[4]},
-            {"D21_Ns_m", c[5]},     {"D12_Ns_m", c[6]},   {"D22_Ns_m", c[7]},   {"OMOGR", p.OMOGR},
-            {"OMEGAGR_rad_s", p.OMEGAGR}};
-        for (const auto& [key, v] : items) o[key] = p.completed ? json(v) : json(nullptr);
+        for (const ResultColumn& c : resultColumns())
+            o[std::string(c.name)] = p.completed ? json(c.value(p.results)) : json(nullptr);
+        o["OMOGR"] = p.completed ? json(p.OMOGR) : json(nullptr);
+        o["OMEGAGR_rad_s"] = p.completed ? json(p.OMEGAGR) : json(nullptr);
         list.push_back(std::move(o));
     }
-    return json{{"data_set", trimmedName(name8)},
+    return json{{"data_set", trimName(name8)},
                 {"variable", sweep::name(range.variable)},
                 {"from", range.from},
                 {"to", range.to},

@@ -8,21 +8,20 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/dataset.hpp"
-#include "driver/run.hpp"
-#include "driver/sweep.hpp"
+#include "app/sweep.hpp"
+#include "model/data_set.hpp"
+#include "model/results.hpp"
 
 namespace talwen::frontend {
 
 // The values of a data set as read (engineering units, angles in degrees).
 nlohmann::ordered_json dataSetJson(const DataSet& ds);
 
-// One classic run: the data set, and when `results` is given everything the
-// run computed (dimensionless and in SI units, the pressure field and film of
-// every wedge, the dynamics and orbits). `status` is "completed" or the
-// reason the run ended early.
-nlohmann::ordered_json runJson(std::string_view name8, const DataSet& ds, const RunResults* results,
-                       std::string_view status);
+// One classic run: the data set, its status ("completed" or "aborted: " and
+// the reason) and, when it completed, everything the run computed
+// (dimensionless and in SI units, the pressure field and film of every
+// wedge, the dynamics and orbits).
+nlohmann::ordered_json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& point);
 
 // A sweep: the swept variable and one object per point, in order.
 nlohmann::ordered_json sweepJson(std::string_view name8, const sweep::Range& range,

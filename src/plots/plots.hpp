@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run.hpp"
-#include "driver/sweep.hpp"
+#include "app/sweep.hpp"
+#include "model/results.hpp"
 
 namespace talwen::plots {
 
@@ -32,7 +32,7 @@ std::string fileStem(std::string_view name8);
 //                                 the clearance circle.
 // Throws std::runtime_error (std::filesystem::filesystem_error included) when
 // the folder or a file cannot be written. Safe to call from several threads.
-std::vector<std::filesystem::path> writeRunPlots(const RunResults& r, const std::string& name8,
+std::vector<std::filesystem::path> writeRunPlots(const OperatingPoint& r, const std::string& name8,
                                                  const std::filesystem::path& dir);
 
 // Writes the sweep charts into `dir` (created if needed) and returns the files

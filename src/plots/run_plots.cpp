@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/constants.hpp"
+#include "model/names.hpp"
 #include "plots/canvas.hpp"
 #include "plots/plots.hpp"
 
@@ -22,11 +24,6 @@ namespace {
 constexpr int kWedgeWidth = 900, kWedgeHeight = 1050;
 constexpr int kSquareWidth = 820, kSquareHeight = 960;
 constexpr int kOrbitWidth = 1300, kOrbitHeight = 1120;
-
-std::string trimmedName(std::string_view name8) {
-    const auto end = name8.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(name8.substr(0, end + 1));
-}
 
 // A round step for about `bands` bands between 0 and `top`: 1, 2, 2.5 or 5
 // times a power of ten.
@@ -55,11 +52,12 @@ std::string degrees(double deg) { return number(deg, 4) + "°"; }
 
 // Half the width of the window that shows the bore: the clearance circle of
 // the bush centre and the circles of every wedge's bore centre.
-double boreReach(const CommonRecords& rec) {
+double boreReach(const Geometry& geo) {
     double reach = 1.0;
-    for (int NKL = 1; NKL <= rec.b1i.LKL; ++NKL) {
+    for (int NKL = 1; NKL <= geo.wedgeCount; ++NKL) {
+        const auto K = static_cast<std::size_t>(NKL);
         std::vector<double> x, y;
-        arc(rec.b1r.XSW[NKL], rec.b1r.YSW[NKL], 1.0, rec.b1r.FIPW[NKL], rec.b1r.FIKW[NKL], x, y);
+        arc(geo.boreX[K], geo.boreY[K], 1.0, geo.wedgeStart[K], geo.wedgeEnd[K], x, y);
         for (std::size_t i = 0; i < x.size(); ++i) reach = std::max(reach, std::hypot(x[i], y[i]));
     }
     return reach;
@@ -74,15 +72,16 @@ double outward(double a) {
 // The bore in clearance scale: each wedge is an arc of radius 1 (one radial
 // clearance) about its own bore centre, the grooves are the gaps between.
 // `strong` draws the wedges heavy and labels wedges and grooves.
-void drawBore(Canvas& c, const CommonRecords& rec, bool strong) {
-    const double PI = rec.b4r.PI;
+void drawBore(Canvas& c, const Geometry& geo, bool strong) {
+    const double PI = kPi;
     std::vector<double> x, y;
     arc(0.0, 0.0, 1.0, 0.0, 2.0 * PI, x, y);
     c.line(x, y, kGrey, 1.0, kDashed);
-    const int LKL = rec.b1i.LKL;
+    const int LKL = geo.wedgeCount;
     for (int NKL = 1; NKL <= LKL; ++NKL) {
-        const double xs = rec.b1r.XSW[NKL], ys = rec.b1r.YSW[NKL];
-        const double a0 = rec.b1r.FIPW[NKL], a1 = rec.b1r.FIKW[NKL];
+        const auto K = static_cast<std::size_t>(NKL);
+        const double xs = geo.boreX[K], ys = geo.boreY[K];
+        const double a0 = geo.wedgeStart[K], a1 = geo.wedgeEnd[K];
         arc(xs, ys, 1.0, a0, a1, x, y);
         c.line(x, y, strong ? kBlack : kGrey, strong ? 4.0 : 2.0);
         if (!strong) continue;
@@ -94,13 +93,13 @@ void drawBore(Canvas& c, const CommonRecords& rec, bool strong) {
             c.text(xs + 0.03, ys + 0.03, 0.0, std::to_string(NKL), kGrey, 0.8);
         }
         // the groove in front of this wedge
-        const double width = rec.b1r.FIRW[NKL];
+        const double width = geo.grooveWidth[K];
         if (width > 0) {
-            const int prev = NKL == 1 ? LKL : NKL - 1;
-            const double mu = rec.b1r.FIKW[prev] + 0.5 * width;
+            const auto prev = static_cast<std::size_t>(NKL == 1 ? LKL : NKL - 1);
+            const double mu = geo.wedgeEnd[prev] + 0.5 * width;
             // beside the gap between the end of one arc and the start of the next
-            const double ex = rec.b1r.XSW[prev] + std::cos(rec.b1r.FIKW[prev]);
-            const double ey = rec.b1r.YSW[prev] + std::sin(rec.b1r.FIKW[prev]);
+            const double ex = geo.boreX[prev] + std::cos(geo.wedgeEnd[prev]);
+            const double ey = geo.boreY[prev] + std::sin(geo.wedgeEnd[prev]);
             const double sx = xs + std::cos(a0), sy = ys + std::sin(a0);
             const double rg = std::hypot(0.5 * (ex + sx), 0.5 * (ey + sy)) + 0.08;
             c.text(rg * std::cos(mu), rg * std::sin(mu) - 0.03 + 0.04 * std::sin(mu), outward(mu),
@@ -109,24 +108,22 @@ void drawBore(Canvas& c, const CommonRecords& rec, bool strong) {
     }
 }
 
-fs::path wedgePicture(const RunResults& r, int NKL, const std::string& title,
+fs::path wedgePicture(const OperatingPoint& r, const FilmField& w, const std::string& title,
                       const fs::path& file) {
-    const CommonRecords& rec = r.rec;
-    const Wedge w = wedge(rec, NKL);
-    const double DEG = rec.b4r.DEG, P0 = rec.b4r.P0, CR = rec.tra.CR;
-    const int NZ = rec.b1i.NZ;
-    const int NFI = w.NFI;
-    const double halfLength = r.drv.L * 500.0;  // [mm]
+    const double DEG = kDeg, P0 = r.derived.scales.pressure, CR = r.derived.geometry.clearance;
+    const int NZ = w.pressure.cols();
+    const int NFI = w.pressure.rows();
+    const int NKL = w.wedge;
+    const double halfLength = r.derived.geometry.length * 500.0;  // [mm]
 
     std::vector<double> phi(static_cast<std::size_t>(NFI)), pMid(phi.size()), h(phi.size());
     std::vector<std::vector<double>> field(phi.size(), std::vector<double>(static_cast<std::size_t>(NZ)));
     double pWedge = 0, hMin = 1e300, phiHMin = 0, phiPMax = 0, zPMax = 0;
     for (int m = 1; m <= NFI; ++m) {
         const auto i = static_cast<std::size_t>(m - 1);
-        const int k = w.IFP + m - 1;
         phi[i] = (w.FIP + (m - 1) * w.DFI) / DEG;
         for (int j = 1; j <= NZ; ++j) {
-            const double p = r.arrays.P(k, j) * P0;
+            const double p = w.pressure(m, j) * P0;
             field[i][static_cast<std::size_t>(j - 1)] = p;
             if (p > pWedge) {
                 pWedge = p;
@@ -134,8 +131,8 @@ fs::path wedgePicture(const RunResults& r, int NKL, const std::string& title,
                 zPMax = halfLength * (j - 1) / (NZ - 1);
             }
         }
-        pMid[i] = r.arrays.P(k, 1) * P0;
-        h[i] = r.arrays.H(k) * CR * 1e6;
+        pMid[i] = w.pressure(m, 1) * P0;
+        h[i] = w.film(m) * CR * 1e6;
         if (h[i] < hMin) {
             hMin = h[i];
             phiHMin = phi[i];
@@ -144,7 +141,7 @@ fs::path wedgePicture(const RunResults& r, int NKL, const std::string& title,
     const double phi0 = phi.front(), phi1 = phi.back();
 
     // One colour scale for all wedges of the bearing, so that they compare.
-    const double pTop = std::max(r.scaled.PMAX, pWedge);
+    const double pTop = std::max(r.results.pmax, pWedge);
     const double step = pTop > 0 ? roundStep(pTop, 10) : 1.0;
     const int bands = std::max(1, static_cast<int>(std::ceil(pTop / step - 1e-9)));
     std::vector<double> levels(static_cast<std::size_t>(bands) + 1);
@@ -235,11 +232,11 @@ fs::path wedgePicture(const RunResults& r, int NKL, const std::string& title,
     return file;
 }
 
-fs::path bearingPicture(const RunResults& r, const std::string& title, const fs::path& file) {
-    const CommonRecords& rec = r.rec;
-    const double DEG = rec.b4r.DEG;
-    const double EPS = r.drv.EPS, GAM = r.drv.GAM;
-    const double lim = boreReach(rec) + 0.4;
+fs::path bearingPicture(const OperatingPoint& r, const std::string& title, const fs::path& file) {
+    const Geometry& geo = r.derived.geometry;
+    const double DEG = kDeg;
+    const double EPS = r.EPS, GAM = r.GAM;
+    const double lim = boreReach(geo) + 0.4;
     const double jx = EPS * std::cos(GAM), jy = EPS * std::sin(GAM);
 
     Canvas c(file, kSquareWidth, kSquareHeight);
@@ -247,10 +244,10 @@ fs::path bearingPicture(const RunResults& r, const std::string& title, const fs:
     c.window(-lim, lim, -lim, lim);
     c.segment(-lim, 0, lim, 0, kLightGrey, 1.0);
     c.segment(0, -lim, 0, lim, kLightGrey, 1.0);
-    drawBore(c, rec, true);
+    drawBore(c, geo, true);
 
     c.segment(0, 0, jx, jy, kBlack, 1.0, kDashed);
-    const double ALFW = rec.b2r.ALFW, FI = rec.b3r.FI;
+    const double ALFW = r.derived.scales.loadDirection, FI = r.FI;
     const double head = 0.06 * lim;
     c.arrow(jx, jy, jx + 0.5 * lim * std::cos(ALFW), jy + 0.5 * lim * std::sin(ALFW), kRed, 2.5,
             head);
@@ -262,23 +259,24 @@ fs::path bearingPicture(const RunResults& r, const std::string& title, const fs:
     c.box("bcnst", "bcnstv");
     c.edgeText("t", 3.2, 0.5, 0.5, title + ": bearing seen along its axis", kBlack, 1.25);
     c.edgeText("t", 1.4, 0.5, 0.5,
-               "radial clearance CR = " + number(rec.tra.CR * 1e6, 4) +
+               "radial clearance CR = " + number(geo.clearance * 1e6, 4) +
                    " µm;  angles from +x towards +y",
                kBlack, 0.9);
     c.edgeText("b", 3.2, 0.5, 0.5, "x/CR [-]");
     c.edgeText("l", 4.2, 0.5, 0.5, "y/CR [-]");
-    const double carried = std::hypot(r.scaled.WX, r.scaled.WY);
+    const double carried = std::hypot(r.results.forceX, r.results.forceY);
     std::vector<LegendEntry> entries = {
         {"bore: wedges in clearance scale", kBlack, LegendEntry::Kind::Line, kSolid, 4.0},
         {"clearance circle of the bush centre", kGrey, LegendEntry::Kind::Line, kDashed, 1.0}};
     bool lobed = false;
-    for (int NKL = 1; NKL <= rec.b1i.LKL; ++NKL)
-        lobed = lobed || rec.b1r.XSW[NKL] != 0.0 || rec.b1r.YSW[NKL] != 0.0;
+    for (int NKL = 1; NKL <= geo.wedgeCount; ++NKL)
+        lobed = lobed || geo.boreX[static_cast<std::size_t>(NKL)] != 0.0 ||
+                geo.boreY[static_cast<std::size_t>(NKL)] != 0.0;
     if (lobed)
         entries.push_back({"bore centre of wedge N (numbered)", kGrey, LegendEntry::Kind::Marker});
     entries.push_back({"journal centre: ε = " + number(EPS, 4) + ", γ = " + degrees(GAM / DEG),
                        kBlack, LegendEntry::Kind::Marker});
-    entries.push_back({"load " + number(r.drv.WZ, 5) + " N at " + degrees(ALFW / DEG), kRed,
+    entries.push_back({"load " + number(r.derived.scales.load, 5) + " N at " + degrees(ALFW / DEG), kRed,
                        LegendEntry::Kind::Line, kSolid, 2.5});
     entries.push_back({"carried load " + number(carried, 5) + " N at " + degrees(FI / DEG), kBlue,
                        LegendEntry::Kind::Line, kSolid, 4.5});
@@ -289,7 +287,7 @@ fs::path bearingPicture(const RunResults& r, const std::string& title, const fs:
 // The orbit about the operating point (jx, jy): x(θ) = A sin θ + B cos θ,
 // y(θ) = C sin θ + D cos θ.
 struct OrbitDrawing {
-    const dynamics::Orbit& o;
+    const Orbit& o;
     double jx, jy;
     int colour;
 
@@ -301,7 +299,7 @@ struct OrbitDrawing {
     double reach() const { return std::hypot(o.A, o.B) + std::hypot(o.C, o.D); }
 
     void curve(Canvas& c) const {
-        const double PI = 4.0 * std::atan(1.0);
+        const double PI = kPi;
         std::vector<double> x, y;
         for (int i = 0; i <= 360; ++i) {
             const auto [px, py] = at(2.0 * PI * i / 360);
@@ -317,7 +315,7 @@ struct OrbitDrawing {
     void details(Canvas& c, double size, bool label) const {
         if (std::isfinite(o.XA) && std::isfinite(o.YA))
             c.segment(jx - o.XA, jy - o.YA, jx + o.XA, jy + o.YA, colour, 1.5, kDashed);
-        const double PI = 4.0 * std::atan(1.0);
+        const double PI = kPi;
         const auto [x0, y0] = at(0.5 * PI - 0.15);
         const auto [x1, y1] = at(0.5 * PI);
         const double len = std::hypot(x1 - x0, y1 - y0);
@@ -337,22 +335,21 @@ struct OrbitDrawing {
     }
 };
 
-fs::path orbitPicture(const RunResults& r, const std::string& title, const fs::path& file) {
-    const CommonRecords& rec = r.rec;
-    const auto& dyn = r.diad.dyn;
-    const double jx = r.drv.EPS * std::cos(r.drv.GAM), jy = r.drv.EPS * std::sin(r.drv.GAM);
+fs::path orbitPicture(const OperatingPoint& r, const std::string& title, const fs::path& file) {
+    const Geometry& geo = r.derived.geometry;
+    const auto& dyn = r.dynamics;
+    const double jx = r.EPS * std::cos(r.GAM), jy = r.EPS * std::sin(r.GAM);
     std::vector<OrbitDrawing> orbits;
     if (dyn.rotor) orbits.push_back({*dyn.rotor, jx, jy, kOrange});
     orbits.push_back({dyn.journal, jx, jy, kBlue});  // drawn last, on top
     double reach = 0;
     for (const OrbitDrawing& o : orbits) reach = std::max(reach, o.reach());
     if (!std::isfinite(reach)) reach = 0;
-    const double lim = 1.12 * std::max(boreReach(rec), std::hypot(jx, jy) + reach);
+    const double lim = 1.12 * std::max(boreReach(geo), std::hypot(jx, jy) + reach);
     // the enlarged view: the orbits about the operating point
     const double zoom = reach > 0 ? std::min(lim, 1.15 * reach) : 0.1 * lim;
 
     Canvas c(file, kOrbitWidth, kOrbitHeight);
-    const CommonRecords* bore = &rec;
     const auto axes = [&](double x0, double x1, double y0, double y1) {
         c.segment(x0, 0, x1, 0, kLightGrey, 1.0);
         c.segment(0, y0, 0, y1, kLightGrey, 1.0);
@@ -362,7 +359,7 @@ fs::path orbitPicture(const RunResults& r, const std::string& title, const fs::p
     c.frameSquare(0.07, 0.47, 0.33, 0.88);
     c.window(-lim, lim, -lim, lim);
     axes(-lim, lim, -lim, lim);
-    drawBore(c, *bore, false);
+    drawBore(c, geo, false);
     c.line({jx - zoom, jx + zoom, jx + zoom, jx - zoom, jx - zoom},
            {jy - zoom, jy - zoom, jy + zoom, jy + zoom, jy - zoom}, kGrey, 1.0, kDotted);
     for (const OrbitDrawing& o : orbits) o.curve(c);
@@ -375,7 +372,7 @@ fs::path orbitPicture(const RunResults& r, const std::string& title, const fs::p
     // enlarged about the operating point
     c.frameSquare(0.56, 0.96, 0.33, 0.88);
     c.window(jx - zoom, jx + zoom, jy - zoom, jy + zoom);
-    drawBore(c, *bore, false);
+    drawBore(c, geo, false);
     // phase 0 is labelled unless the two orbits put it close together
     bool labels = true;
     if (orbits.size() == 2) {
@@ -395,21 +392,21 @@ fs::path orbitPicture(const RunResults& r, const std::string& title, const fs::p
 
     const std::string what = dyn.rotor ? "orbits of the journal and rotor centres"
                                        : "orbit of the journal centre";
-    const TRA& tra = rec.tra;
-    const double k = tra.KLA != 0 ? tra.KLA : tra.KOM;
+    const Rotor& rot = r.derived.rotor;
+    const double k = rot.frequencyRatio != 0 ? rot.frequencyRatio : rot.frequencySubstitute;
     const std::string load =
-        tra.RA != 0 ? "one-directional load " + number(tra.RA, 4) + " × static load at " +
-                          degrees(tra.FIO / rec.b4r.DEG)
-                    : "rotating load " + number(tra.RB, 4) + " × static load";
+        rot.oneWayAmplitude != 0 ? "one-directional load " + number(rot.oneWayAmplitude, 4) +
+                                       " × static load at " + degrees(rot.oneWayDirection / kDeg)
+                                 : "rotating load " + number(rot.rotatingAmplitude, 4) + " × static load";
     c.frame(0.07, 0.96, 0.33, 0.88);
     c.edgeText("t", 3.6, 0.5, 0.5, title + ": " + what, kBlack, 1.25);
     c.edgeText("t", 2.0, 0.5, 0.5,
                load + ", frequency " + number(k, 4) + " × shaft speed;  CR = " +
-                   number(tra.CR * 1e6, 4) + " µm",
+                   number(geo.clearance * 1e6, 4) + " µm",
                kBlack, 0.9);
 
-    const double CR = tra.CR;
-    const auto semiAxes = [CR](const dynamics::Orbit& o) {
+    const double CR = geo.clearance;
+    const auto semiAxes = [CR](const Orbit& o) {
         return "semi-axes " + number(o.AEL, 3) + " and " + number(o.BEL, 3) + " CR = " +
                number(o.AEL * CR * 1e6, 3) + " and " + number(o.BEL * CR * 1e6, 3) + " µm";
     };
@@ -433,19 +430,19 @@ fs::path orbitPicture(const RunResults& r, const std::string& title, const fs::p
 }  // namespace
 
 std::string fileStem(std::string_view name8) {
-    std::string stem = trimmedName(name8);
+    std::string stem = trimName(name8);
     return stem.empty() ? "talwen" : stem;
 }
 
-std::vector<fs::path> writeRunPlots(const RunResults& r, const std::string& name8,
+std::vector<fs::path> writeRunPlots(const OperatingPoint& r, const std::string& name8,
                                     const fs::path& dir) {
     fs::create_directories(dir);
     const std::string stem = fileStem(name8);
-    const std::string title = plain(trimmedName(name8));
+    const std::string title = plain(trimName(name8));
     std::vector<fs::path> files;
-    for (int NKL = 1; NKL <= r.rec.b1i.LKL; ++NKL)
+    for (const FilmField& w : r.wedges)
         files.push_back(wedgePicture(
-            r, NKL, title, dir / (stem + "_pressure_wedge" + std::to_string(NKL) + ".svg")));
+            r, w, title, dir / (stem + "_pressure_wedge" + std::to_string(w.wedge) + ".svg")));
     files.push_back(bearingPicture(r, title, dir / (stem + "_bearing.svg")));
     files.push_back(orbitPicture(r, title, dir / (stem + "_orbit.svg")));
     return files;

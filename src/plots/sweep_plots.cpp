@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/constants.hpp"
 #include "plots/canvas.hpp"
 #include "plots/plots.hpp"
 
@@ -95,7 +96,7 @@ fs::path oneAxisChart(const Sweep& s, const fs::path& file, const std::string& w
 }
 
 fs::path stabilityChart(const Sweep& s, sweep::Variable variable, const fs::path& file) {
-    const double PI = 4.0 * std::atan(1.0);
+    const double PI = kPi;
     // the limit where the formula gives a real speed
     std::vector<double> limX, limY;
     for (std::size_t i = 0; i < s.points.size(); ++i) {
@@ -167,7 +168,7 @@ std::vector<fs::path> writeSweepPlots(const std::vector<sweep::Point>& points,
 
     const auto series = [&](auto get) {
         std::vector<double> y;
-        for (const sweep::Point* p : s.points) y.push_back(get(p->scaled));
+        for (const sweep::Point* p : s.points) y.push_back(get(p->results));
         return y;
     };
     const auto file = [&](const char* what) { return dir / (stem + "_sweep_" + what + ".svg"); };
@@ -175,18 +176,18 @@ std::vector<fs::path> writeSweepPlots(const std::vector<sweep::Point>& points,
     std::vector<fs::path> files;
     files.push_back(twoAxisChart(
         s, file("position"), "eccentricity and attitude angle",
-        {"eccentricity ratio ε [-]", series([](const ScaledResults& r) { return r.EPS; }), kBlue},
-        {"attitude angle γ [deg]", series([](const ScaledResults& r) { return r.GAM; }), kRed}));
+        {"eccentricity ratio ε [-]", series([](const OperatingResults& r) { return r.eps; }), kBlue},
+        {"attitude angle γ [deg]", series([](const OperatingResults& r) { return r.gamDeg; }), kRed}));
     files.push_back(twoAxisChart(
         s, file("film"), "minimum film and peak pressure",
-        {"minimum film h min [µm]", series([](const ScaledResults& r) { return r.HMIN * 1e6; }),
+        {"minimum film h min [µm]", series([](const OperatingResults& r) { return r.hmin * 1e6; }),
          kBlue},
-        {"peak pressure p max [N/m²]", series([](const ScaledResults& r) { return r.PMAX; }),
+        {"peak pressure p max [N/m²]", series([](const OperatingResults& r) { return r.pmax; }),
          kRed}));
     files.push_back(twoAxisChart(
         s, file("losses"), "power loss and oil flow",
-        {"power loss [kW]", series([](const ScaledResults& r) { return r.GM; }), kRed},
-        {"oil flow [m³/s]", series([](const ScaledResults& r) { return r.QC; }), kBlue}));
+        {"power loss [kW]", series([](const OperatingResults& r) { return r.powerLoss; }), kRed},
+        {"oil flow [m³/s]", series([](const OperatingResults& r) { return r.oilFlow; }), kBlue}));
 
     static constexpr std::array<const char*, 8> kNames = {"C11", "C21", "C12", "C22",
                                                           "D11", "D21", "D12", "D22"};
@@ -197,7 +198,7 @@ std::vector<fs::path> writeSweepPlots(const std::vector<sweep::Point>& points,
         for (std::size_t i = 0; i < 4; ++i) {
             const std::size_t item = static_cast<std::size_t>(group) * 4 + i;
             curves.push_back({kNames[item],
-                              series([item](const ScaledResults& r) { return r.coefficients[item]; }),
+                              series([item](const OperatingResults& r) { return reportOrder(r.stiffness, r.damping)[item]; }),
                               kColours[i], kStyles[i]});
         }
         const bool stiffness = group == 0;

@@ -1,9 +1,8 @@
 #include "pressure/reynolds.hpp"
 
 #include <cmath>
-#include <string>
 
-#include "driver/format.hpp"
+#include "model/constants.hpp"
 
 namespace talwen::pressure {
 
@@ -57,7 +56,7 @@ void copyWedge(const Array2& P, Array2& PS, const Wedge& w, int NZ) {
 }  // namespace
 
 double relaxationFactor(const Wedge& w, double ZL, int NZ) {
-    const double PI = 4.0 * std::atan(1.0);
+    const double PI = kPi;
     const double X = w.FIK - w.FIP;
     const double XN = X * NZ;
     const double ZN = ZL * w.NFI;
@@ -66,9 +65,9 @@ double relaxationFactor(const Wedge& w, double ZL, int NZ) {
     return 2.0 / (1.0 + std::sqrt(1.0 - r * r));
 }
 
-void SOR(const Coefficients& c, const Wedge& w, const GridSize& g, const SolverLimits& lim,
-         Array2& PS, Array2& P, LogSink& log, long long* nodeUpdates) {
-    const int NZ = g.NZ;
+Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, Array2& PS, Array2& P,
+            EventSink& events, long long* nodeUpdates) {
+    const int NZ = lim.NZ;
     const int IFP = w.IFP, IFK = w.IFK, NFI = w.NFI;
     double omega = relaxationFactor(w, lim.ZL, NZ);
     int IOMEG = 0;
@@ -109,23 +108,25 @@ void SOR(const Coefficients& c, const Wedge& w, const GridSize& g, const SolverL
                     break;
                 }
             }
-            if (converged) return;
+            if (converged) return Outcome{};
 
             copyWedge(P, PS, w, NZ);
             IP = IP + 1;
             if (IP == lim.IMAX) break;
         }
 
-        log.both(report::format(R"~(10X, "UWAGA-IP=IMAX - PROCEDURA SOR, IOMEG=", I1)~",
-                                {static_cast<long long>(IOMEG)}));
+        events.emit(SweepLimitReached{w.NKL, IOMEG});
         if (IOMEG == 0) {
             omega = 0.5;
         } else if (IOMEG < 3) {
             omega = omega * 0.2;
         } else {
-            log.both(report::format(
-                R"~(/, 10X, "IP=IMAX  -  PROCEDURA  SOR  ", /, 5X, "OBLICZENIA PRZERWANO -ZWIEKSZ DOKLADNOSC PODZIALU SIATKI")~"));
-            throw RunAbort("static pressure solver did not converge (IP=IMAX in SOR)");
+            Outcome o;
+            o.status = Status::StaticSolverLimit;
+            o.wedge = w.NKL;
+            o.sweeps = IP;
+            o.retries = IOMEG;
+            return o;
         }
         IOMEG = IOMEG + 1;
     }
@@ -142,9 +143,9 @@ void NOSNO1(const Array2& PS, Array1& POM1, const Wedge& w, double DZ, int NZ, d
     integrateWedge([&](int m, int j) { return PS(m, j); }, POM1, w, DZ, NZ, first, second);
 }
 
-void NOSREY(const Array1& H, const Array1& DHQ, const Coefficients& c, Array1& POM1,
-            const Wedge& w, double DZ, const GridSize& g, const SolverLimits& lim, Array2& PS,
-            Array2& P, double& WXL, double& WYL, LogSink& log, long long* nodeUpdates) {
+Outcome NOSREY(const Array1& H, const Array1& DHQ, const NodeCoefficients& c, Array1& POM1, const Wedge& w,
+               double DZ, const SolverLimits& lim, Array2& PS, Array2& P, double& WXL, double& WYL,
+               EventSink& events, long long* nodeUpdates) {
     const double DFI = w.DFI;
     const double s = (DFI / DZ) * (DFI / DZ);
     const double A0 = -((s + 1.0) + (s + 1.0));
@@ -156,14 +157,15 @@ void NOSREY(const Array1& H, const Array1& DHQ, const Coefficients& c, Array1& P
         const double Hk = H(k);
         c.WI(k) = (DHQ(k) * (-0.5) * (DFI * DFI)) / (Hk * Hk * Hk * (A0 * K12));
     }
-    SOR(c, w, g, lim, PS, P, log, nodeUpdates);
-    NOSNO(P, POM1, w, DZ, g.NZ, WXL, WYL);
+    const Outcome o = SOR(c, w, lim, PS, P, events, nodeUpdates);
+    if (!o.completed()) return o;
+    NOSNO(P, POM1, w, DZ, lim.NZ, WXL, WYL);
+    return o;
 }
 
-void SOR1(const Array2& P, const Coefficients& c, const Array2& R, const Wedge& w,
-          const GridSize& g, const SolverLimits& lim, Array2& PS1, Array2& PS, LogSink& log,
-          long long* nodeUpdates) {
-    const int NZ = g.NZ;
+Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const Wedge& w, const SolverLimits& lim,
+             Array2& PS1, Array2& PS, long long* nodeUpdates) {
+    const int NZ = lim.NZ;
     const int NFI = w.NFI, IFK = w.IFK;
     const double omega = relaxationFactor(w, lim.ZL, NZ);
 
@@ -197,7 +199,7 @@ void SOR1(const Array2& P, const Coefficients& c, const Array2& R, const Wedge& 
                 break;
             }
         }
-        if (converged) return;
+        if (converged) return Outcome{};
 
         for (int j = 1; j <= NZ; ++j)
             for (int m = 1; m <= NFI; ++m) PS1(m, j) = PS(m, j);
@@ -205,8 +207,11 @@ void SOR1(const Array2& P, const Coefficients& c, const Array2& R, const Wedge& 
         if (IP == lim.IMAX) break;
     }
 
-    log.both(report::format(R"~(/, /, 30X, "UWAGA-IP=IMAX  -  PROCEDURA SOR1 ", /, /)~"));
-    throw RunAbort("perturbed pressure solver did not converge (IP=IMAX in SOR1)");
+    Outcome o;
+    o.status = Status::PerturbationSolverLimit;
+    o.wedge = w.NKL;
+    o.sweeps = IP;
+    return o;
 }
 
 }  // namespace talwen::pressure

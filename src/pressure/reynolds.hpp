@@ -1,35 +1,53 @@
-// The discrete Reynolds equation of one wedge: coefficient assembly, the
-// static and perturbed over-relaxation solvers and the force integration.
+// The static and perturbed pressure of one wedge.
+//
+// The film pressure P (unit P0) obeys the dimensionless isothermal Reynolds
+// equation, for a film thickness H(φ) (unit CR) constant along the axis:
+//
+//     ∂/∂φ (H³ ∂P/∂φ) + ∂/∂z (H³ ∂P/∂z) = 6 ∂H/∂φ,
+//
+// with φ the angle [rad] and z the axial position [journal radii] from the
+// mid-plane (z = 0, symmetry) to the bush edge (z = ZL, P = 0). Divided by
+// H³ and written with central differences of steps DFI and DZ, multiplied by
+// DFI² and divided by the centre coefficient A0 = −2·(1 + (DFI/DZ)²), each
+// node (k, j) obeys
+//
+//     P(k,j) = WI(k) − DI(k)·P(k+1,j) − EI(k)·P(k−1,j) − F1I(k)·(P(k,j+1) + P(k,j−1))
+//
+//     t = 3·(DHQ/H)·DFI/2,   DI = (1 + t)/A0,   EI = (1 − t)/A0,
+//     F1I = (DFI/DZ)²/A0,    WI = −DHQ·DFI²/(2·H³·A0·K12),
+//
+// with the mirror P(k,0) = P(k,2) at the mid-plane. Cavitation: the static
+// pressure is never negative (every node update is clipped at 0). The
+// perturbed pressure q = ∂P/∂s of a motion s obeys the same node equation
+// with a source R(m,j) in place of WI, q = 0 on the wedge boundary and at
+// every node where the static pressure is 0.
+//
+// Rows: k is the global circumferential line (IFP .. IFK for the wedge), m
+// the local line k − IFP + 1. The boundary rows IFP and IFK hold the supply
+// pressure and the edge line NZ holds 0; the sweeps write neither.
 #pragma once
 
-#include "driver/array.hpp"
-#include "driver/log.hpp"
-#include "driver/state.hpp"
+#include "model/array.hpp"
+#include "model/derived.hpp"
+#include "model/events.hpp"
+#include "model/outcome.hpp"
 
 namespace talwen::pressure {
 
-// -1/12 as held in single precision: the factors 6 and 12 of the Reynolds
+// −1/12 as held in single precision: the factors 6 and 12 of the Reynolds
 // equation are written with it.
 inline constexpr double K12 = -0.0833333358168602;
 
-// Sizes of the work arrays: rows of P, rows of the per-wedge arrays, axial lines.
-struct GridSize {
-    int NFIT = 0;
-    int NFIM = 0;
-    int NZ = 0;
-};
-
-// What the solvers need besides the wedge: the axial extent of the half bush
-// (relaxation factor only), the sweep limit and the relative tolerance.
+// The relaxation parameters of a wedge solution.
 struct SolverLimits {
-    double ZL = 0;
-    int IMAX = 0;
-    double TOL = 0;
+    double ZL = 0;   // L/D, for the relaxation factor
+    int IMAX = 0;    // sweep limit of one attempt
+    double TOL = 0;  // relative tolerance of the mid-plane test
+    int NZ = 0;      // axial lines
 };
 
-// Coefficients of the node equation, per global line:
-// P(k,j) = WI(k) - DI(k) P(k+1,j) - EI(k) P(k-1,j) - F1I(k) (P(k,j+1) + P(k,j-1)).
-struct Coefficients {
+// The coefficient vectors of the node equation, per global line.
+struct NodeCoefficients {
     Array1& DI;
     Array1& EI;
     Array1& F1I;
@@ -39,33 +57,36 @@ struct Coefficients {
 // Optimal over-relaxation factor of a wedge grid.
 double relaxationFactor(const Wedge& w, double ZL, int NZ);
 
-// Projected over-relaxation of the static pressure of wedge `w` in P, with
-// cavitation (no negative pressure). Retries with smaller factors; ends the
-// run (RunAbort) when even the last retry does not converge.
+// Projected over-relaxation of the static pressure of wedge `w`.
+//   reads   c (rows IFP+1 .. IFK−1), P (the start field, boundary rows)
+//   writes  P (the wedge's rows), PS (scratch)
+// Retries with smaller factors (a SweepLimitReached event at each limit); returns
+// StaticSolverLimit when even the last retry does not converge.
 // `nodeUpdates`, when given, counts the node updates made.
-void SOR(const Coefficients& c, const Wedge& w, const GridSize& g, const SolverLimits& lim,
-         Array2& PS, Array2& P, LogSink& log, long long* nodeUpdates = nullptr);
+Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, Array2& PS, Array2& P,
+            EventSink& events, long long* nodeUpdates = nullptr);
 
-// Film force (WXL, WYL) of the static pressure of wedge `w` in P; POM1 gets
-// the axial integral of each local row.
-void NOSNO(const Array2& P, Array1& POM1, const Wedge& w, double DZ, int NZ, double& WXL,
-           double& WYL);
+// Film force (WXL, WYL) of the static pressure of wedge `w` in P.
+//   reads P; writes POM1 (the axial integral of each local row), WXL, WYL.
+void NOSNO(const Array2& P, Array1& POM1, const Wedge& w, double DZ, int NZ, double& WXL, double& WYL);
 
 // The same integration for a per-wedge field PS (local rows 1 .. NFI).
 void NOSNO1(const Array2& PS, Array1& POM1, const Wedge& w, double DZ, int NZ, double& first,
             double& second);
 
-// Static pressure of wedge `w`: assembles the coefficients from H and DHQ,
-// solves and integrates.
-void NOSREY(const Array1& H, const Array1& DHQ, const Coefficients& c, Array1& POM1,
-            const Wedge& w, double DZ, const GridSize& g, const SolverLimits& lim, Array2& PS,
-            Array2& P, double& WXL, double& WYL, LogSink& log, long long* nodeUpdates = nullptr);
+// Static pressure and film force of wedge `w`.
+//   reads   H, DHQ (film of the wedge's lines), P (start field)
+//   writes  c (assembled for the wedge's interior rows; kept for the
+//           perturbations), P, PS, POM1, WXL, WYL
+Outcome NOSREY(const Array1& H, const Array1& DHQ, const NodeCoefficients& c, Array1& POM1, const Wedge& w,
+               double DZ, const SolverLimits& lim, Array2& PS, Array2& P, double& WXL, double& WYL,
+               EventSink& events, long long* nodeUpdates = nullptr);
 
-// Over-relaxation of a pressure perturbation of wedge `w` with the free term
-// R (local rows), the static operator and the cavitated region of P frozen.
-// PS must be zero on entry. Ends the run (RunAbort) at the sweep limit.
-void SOR1(const Array2& P, const Coefficients& c, const Array2& R, const Wedge& w,
-          const GridSize& g, const SolverLimits& lim, Array2& PS1, Array2& PS, LogSink& log,
-          long long* nodeUpdates = nullptr);
+// Over-relaxation of a pressure perturbation of wedge `w`.
+//   reads   P (static field: its zeros are frozen), c, R (source, local rows)
+//   writes  PS (the perturbation, local rows; zero on entry), PS1 (scratch)
+// Returns PerturbationSolverLimit at the sweep limit.
+Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const Wedge& w, const SolverLimits& lim,
+             Array2& PS1, Array2& PS, long long* nodeUpdates = nullptr);
 
 }  // namespace talwen::pressure

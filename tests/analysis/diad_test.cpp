@@ -4,9 +4,10 @@
 #include <string>
 
 #include "analysis/diad.hpp"
-#include "driver/dataset.hpp"
-#include "driver/log.hpp"
-#include "driver/run.hpp"
+#include "model/data_set.hpp"
+#include "model/events.hpp"
+#include "analysis/operating_point.hpp"
+#include "io/render.hpp"
 
 namespace {
 
@@ -49,6 +50,24 @@ DataSet smallBearing() {
     return d;
 }
 
+// An operating point with the text the classic run would show for it.
+struct Captured {
+    report::CaptureText log;
+    OperatingPoint r;
+};
+
+Captured compute(const DataSet& d) {
+    Captured c;
+    report::ClassicRenderer events(c.log, d.IDRUK != 0);
+    c.r = analysis::computeOperatingPoint(d, events);
+    return c;
+}
+
+OperatingPoint quietly(const DataSet& d) {
+    NullEvents quiet;
+    return analysis::computeOperatingPoint(d, quiet);
+}
+
 int countLines(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
@@ -56,59 +75,61 @@ int countLines(const std::string& text, const std::string& what) {
 }
 
 TEST(DIAD, FindsTheEquilibriumOfTheLoad) {
-    CaptureSink log;
-    const RunResults r = computeOperatingPoint(smallBearing(), log);
-    const ScaledResults& s = r.scaled;
+    const Captured c = compute(smallBearing());
+    const report::CaptureText& log = c.log;
+    const OperatingPoint& r = c.r;
+    ASSERT_TRUE(r.outcome.completed());
+    const OperatingResults& s = r.results;
     // the film carries the load within the tolerance, in its direction
-    EXPECT_NEAR(s.WX, 0.0, 5000 * 0.005 * 1.01);
-    EXPECT_NEAR(s.WY, 5000.0, 5000 * 0.005 * 1.01);
-    EXPECT_NEAR(s.FI, 270.0, 1.0);
-    EXPECT_GT(s.EPS, 0.0);
-    EXPECT_LT(s.EPS, 1.0);
+    EXPECT_NEAR(s.forceX, 0.0, 5000 * 0.005 * 1.01);
+    EXPECT_NEAR(s.forceY, 5000.0, 5000 * 0.005 * 1.01);
+    EXPECT_NEAR(s.fiDeg, 270.0, 1.0);
+    EXPECT_GT(s.eps, 0.0);
+    EXPECT_LT(s.eps, 1.0);
     // plain bore: thinnest film close to CR (1 - EPS), never below it on the grid
-    EXPECT_GE(s.HMIN, 1e-4 * (1 - s.EPS) - 1e-12);
-    EXPECT_LT(s.HMIN, 1e-4 * (1 - s.EPS) * 1.1);
-    EXPECT_GT(s.PMAX, 1e5);
-    EXPECT_GT(s.GM, 0.0);
-    EXPECT_GT(s.QC, 0.0);
-    EXPECT_EQ(countLines(log.console_text, " ISO="), r.diad.ISO);
-    EXPECT_EQ(log.console_text.find(" ISO=   1"), log.console_text.find(" ISO="));
-    EXPECT_NE(log.console_text.find("*****   OBLICZENIA ZAKONCZONO POPRAWNIE     *****"),
+    EXPECT_GE(s.hmin, 1e-4 * (1 - s.eps) - 1e-12);
+    EXPECT_LT(s.hmin, 1e-4 * (1 - s.eps) * 1.1);
+    EXPECT_GT(s.pmax, 1e5);
+    EXPECT_GT(s.powerLoss, 0.0);
+    EXPECT_GT(s.oilFlow, 0.0);
+    EXPECT_EQ(countLines(log.consoleText, " ISO="), r.evaluations);
+    EXPECT_EQ(log.consoleText.find(" ISO=   1"), log.consoleText.find(" ISO="));
+    EXPECT_NE(log.consoleText.find("*****   OBLICZENIA ZAKONCZONO POPRAWNIE     *****"),
               std::string::npos);
 }
 
 TEST(DIAD, NoLoadEvaluatesTheStartPositionOnce) {
     DataSet d = smallBearing();
     d.WZ = 0;
-    CaptureSink log;
-    const RunResults r = computeOperatingPoint(d, log);
-    EXPECT_EQ(r.diad.ISO, 1);
-    EXPECT_EQ(r.scaled.EPS, 0.5);
-    EXPECT_NEAR(r.scaled.GAM, 300.0, 1e-12);
-    EXPECT_EQ(countLines(log.console_text, " ISO="), 1);
+    const Captured c = compute(d);
+    const report::CaptureText& log = c.log;
+    EXPECT_EQ(c.r.evaluations, 1);
+    EXPECT_EQ(c.r.results.eps, 0.5);
+    EXPECT_NEAR(c.r.results.gamDeg, 300.0, 1e-12);
+    EXPECT_EQ(countLines(log.consoleText, " ISO="), 1);
 }
 
 TEST(DIAD, StartInEquilibriumNeedsOneEvaluation) {
-    NullSink quiet;
     DataSet d = smallBearing();
     d.TOL = 1e-10;
-    const RunResults first = computeOperatingPoint(d, quiet);
-    d.EPS = first.drv.EPS;
-    d.GAM = first.drv.GAM / (PI / 180);
-    const RunResults again = computeOperatingPoint(d, quiet);
-    EXPECT_EQ(again.diad.ISO, 1);
-    EXPECT_EQ(again.drv.EPS, d.EPS);
+    const OperatingPoint first = quietly(d);
+    d.EPS = first.EPS;
+    d.GAM = first.GAM / (PI / 180);
+    const OperatingPoint again = quietly(d);
+    EXPECT_EQ(again.evaluations, 1);
+    EXPECT_EQ(again.EPS, d.EPS);
 }
 
 TEST(DIAD, IterationLimitEndsTheRun) {
     DataSet d = smallBearing();
     d.ISOM = 0;
-    CaptureSink log;
-    EXPECT_THROW(computeOperatingPoint(d, log), RunAbort);
+    const Captured c = compute(d);
+    const report::CaptureText& log = c.log;
+    EXPECT_EQ(c.r.outcome.status, Status::EquilibriumNotFound);
     const std::string abort = "\n\n                    OBLICZENIA PRZERWANO ISO>ISOM \n\n";
-    EXPECT_EQ(countLines(log.console_text, " ISO="), 1);
-    EXPECT_EQ(log.console_text.substr(log.console_text.size() - abort.size()), abort);
-    EXPECT_EQ(log.log_text.substr(log.log_text.size() - abort.size()), abort);
+    EXPECT_EQ(countLines(log.consoleText, " ISO="), 1);
+    EXPECT_EQ(log.consoleText.substr(log.consoleText.size() - abort.size()), abort);
+    EXPECT_EQ(log.logText.substr(log.logText.size() - abort.size()), abort);
 }
 
 TEST(DIAD, StartInsideTheBushEndsTheRunBeforeAnySolve) {
@@ -116,41 +137,43 @@ TEST(DIAD, StartInsideTheBushEndsTheRunBeforeAnySolve) {
     d.EPS = 0.97;  // film 0.03 CR below HGR = 0.05 CR, in the first wedge
     d.GAM = 90;
     d.IMAX = 2;    // a solve would warn: none may happen
-    CaptureSink log;
-    EXPECT_THROW(computeOperatingPoint(d, log), RunAbort);
+    const Captured c = compute(d);
+    const report::CaptureText& log = c.log;
+    EXPECT_EQ(c.r.outcome.status, Status::StartInsideBush);
+    EXPECT_EQ(c.r.outcome.wedge, 1);
     const std::string expected =
         "\n          MAPKA ITERACJI\n\n"
         "\n  OBLICZENIA PRZERWANO-ZLE DOBRANE POCZATKOWE WARTOSCI EPS I GAM\n"
         "  CZOP WCHODZI W MATERIAL PANWI\n\n";
-    EXPECT_EQ(log.console_text, expected);
-    EXPECT_EQ(log.log_text, expected);
+    EXPECT_EQ(log.consoleText, expected);
+    EXPECT_EQ(log.logText, expected);
 }
 
 TEST(DIAD, IterationLinesReachTheLogOnlyWhenAsked) {
     DataSet d = smallBearing();
     d.IDRUK = 0;
-    CaptureSink log;
-    computeOperatingPoint(d, log);
-    EXPECT_EQ(log.log_text, "\n          MAPKA ITERACJI\n\n");
-    EXPECT_GT(countLines(log.console_text, " ISO="), 1);
+    const Captured c = compute(d);
+    const report::CaptureText& log = c.log;
+    EXPECT_EQ(log.logText, "\n          MAPKA ITERACJI\n\n");
+    EXPECT_GT(countLines(log.consoleText, " ISO="), 1);
 }
 
 TEST(DIAD, FirstStepsWalkTheFullStepUntilASignChange) {
-    CaptureSink log;
-    computeOperatingPoint(smallBearing(), log);
+    const Captured c = compute(smallBearing());
+    const report::CaptureText& log = c.log;
     // Start (0.5, 300 deg): XC = 0.25, YC = -0.433; the load pulls down (-y)
     // and the film at first pushes to +x: each step moves by DXY0 = 0.05.
     const double x0 = 0.5 * std::cos(300 * PI / 180), y0 = 0.5 * std::sin(300 * PI / 180);
-    const std::size_t p = log.console_text.find("ISO=   2");
+    const std::size_t p = log.consoleText.find("ISO=   2");
     ASSERT_NE(p, std::string::npos);
-    const std::size_t line = log.console_text.rfind('\n', p) + 1;
-    const double eps2 = std::stod(log.console_text.substr(line + 6, 6));
+    const std::size_t line = log.consoleText.rfind('\n', p) + 1;
+    const double eps2 = std::stod(log.consoleText.substr(line + 6, 6));
     // one of the four diagonal moves of length 0.05 in each coordinate
     bool found = false;
     for (double sx : {-1.0, 1.0})
         for (double sy : {-1.0, 1.0})
             found = found || std::fabs(std::hypot(x0 + 0.05 * sx, y0 + 0.05 * sy) - eps2) < 6e-5;
-    EXPECT_TRUE(found) << log.console_text;
+    EXPECT_TRUE(found) << log.consoleText;
 }
 
 struct Direction {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "coefficients/coefficients.hpp"
-#include "driver/array.hpp"
-#include "driver/log.hpp"
+#include "model/array.hpp"
+#include "model/events.hpp"
 #include "film/film.hpp"
 #include "pressure/reynolds.hpp"
 #include "support/wedge.hpp"
@@ -15,8 +15,7 @@ namespace {
 
 using namespace talwen;
 using namespace talwen::coefficients;
-using pressure::Coefficients;
-using pressure::GridSize;
+using pressure::NodeCoefficients;
 using pressure::SolverLimits;
 
 const double PI = 4.0 * std::atan(1.0);
@@ -24,32 +23,30 @@ const double PI = 4.0 * std::atan(1.0);
 // One wedge of a plain bore, as the operating-point driver sees it.
 struct Bearing {
     Wedge w;
-    GridSize g;
     SolverLimits lim;
     double DZ;
     double PZ = 0.0;
     Array1 DI, EI, F1I, WI, H, DHQ, POM1, POM5;
     Array2 P, PS, PS1, RX, RXP, RY, RYP, POM2;
-    NullSink log;
+    NullEvents log;
 
     Bearing(int NFI, int NZ, double FIP, double FIK, double ZL, double TOL = 1e-12)
         : DI(NFI), EI(NFI), F1I(NFI), WI(NFI), H(NFI), DHQ(NFI), POM1(NFI), POM5(NZ),
           P(NFI, NZ), PS(NFI, NZ), PS1(NFI, NZ), RX(NFI, NZ), RXP(NFI, NZ), RY(NFI, NZ),
           RYP(NFI, NZ), POM2(NFI, NZ) {
         w = talwen::testing::singleWedge(NFI, FIP, FIK);
-        g = GridSize{NFI, NFI, NZ};
-        lim = SolverLimits{ZL, 200000, TOL};
+        lim = SolverLimits{ZL, 200000, TOL, NZ};
         DZ = ZL / (NZ - 1);
     }
-    Coefficients coef() { return Coefficients{DI, EI, F1I, WI}; }
+    NodeCoefficients coef() { return NodeCoefficients{DI, EI, F1I, WI}; }
     PerturbationArrays pert() { return PerturbationArrays{PS, PS1, RX, RXP, RY, RYP, POM1}; }
 
     // Static film force with the journal centre at (X, Y).
     std::array<double, 2> force(double X, double Y) {
         film::SZCZEL(std::hypot(X, Y), std::atan2(Y, X), 0.0, 0.0, w, H, DHQ);
-        for (int j = 1; j <= g.NZ - 1; ++j) P(1, j) = P(w.NFI, j) = PZ;
+        for (int j = 1; j <= lim.NZ - 1; ++j) P(1, j) = P(w.NFI, j) = PZ;
         double WX, WY;
-        pressure::NOSREY(H, DHQ, coef(), POM1, w, DZ, g, lim, PS, P, WX, WY, log);
+        EXPECT_TRUE(pressure::NOSREY(H, DHQ, coef(), POM1, w, DZ, lim, PS, P, WX, WY, log).completed());
         return {WX, WY};
     }
 
@@ -65,9 +62,9 @@ struct Bearing {
             const double dhdt = -VX * std::cos(phi) - VY * std::sin(phi);
             WI(i) = WI(i) + 12.0 * dhdt / h3 * w.DFI * w.DFI / A0;
         }
-        pressure::SOR(coef(), w, g, lim, PS, P, log);
+        EXPECT_TRUE(pressure::SOR(coef(), w, lim, PS, P, log).completed());
         double WX, WY;
-        pressure::NOSNO(P, POM1, w, DZ, g.NZ, WX, WY);
+        pressure::NOSNO(P, POM1, w, DZ, lim.NZ, WX, WY);
         return {WX, WY};
     }
 };
@@ -75,17 +72,8 @@ struct Bearing {
 TEST(PREDKO, ZeroPressureGivesCouetteInflowAndNoLeakage) {
     Bearing b(9, 5, 0.0, 1.0, 0.5);
     b.H.fill(0.8);
-    std::array<double, 17> QK{};
-    QK.fill(-7.0);
-    b.w.NKL = 2;
-    PREDKO(b.P, b.H, b.POM1, b.POM2, b.w, b.DZ, 5, QK);
     // QCIRC = H (NZ - 1) DZ > QSIDE = 0, so the smaller one is 0
-    EXPECT_EQ(QK[2], 0.0);
-    for (std::size_t i = 0; i < QK.size(); ++i) {
-        if (i != 2) {
-            EXPECT_EQ(QK[i], -7.0);
-        }
-    }
+    EXPECT_EQ(PREDKO(b.P, b.H, b.POM1, b.POM2, b.w, b.DZ, 5), 0.0);
 }
 
 TEST(PREDKO, PressureRiseBehindTheInletLowersTheInflow) {
@@ -94,9 +82,7 @@ TEST(PREDKO, PressureRiseBehindTheInletLowersTheInflow) {
     // leakage made large by a steep edge gradient, inflow lowered by a rise
     for (int k = 1; k <= 9; ++k)
         for (int j = 1; j <= 4; ++j) b.P(k, j) = 5.0 + k;
-    std::array<double, 17> QK{};
-    PREDKO(b.P, b.H, b.POM1, b.POM2, b.w, b.DZ, 5, QK);
-    EXPECT_LT(QK[1], 1.0 * 0.5);  // below the Couette value h ZL
+    EXPECT_LT(PREDKO(b.P, b.H, b.POM1, b.POM2, b.w, b.DZ, 5), 1.0 * 0.5);  // below the Couette value h ZL
 }
 
 class TARCIEZeroField : public ::testing::TestWithParam<int> {};
@@ -128,17 +114,21 @@ TEST(DYNPER, FullyCavitatedWedgeHasNoCoefficients) {
     b.EI.fill(-0.2);
     b.F1I.fill(-0.05);
     b.WI.fill(0.3);
-    const WedgeCoefficients c = DYNPER(b.P, b.H, b.DHQ, b.coef(), b.pert(), b.w, b.DZ, b.g, b.lim, b.log);
-    for (double v : {c.C11, c.C21, c.C12, c.C22, c.D11, c.D21, c.D12, c.D22}) EXPECT_EQ(v, 0.0);
+    WedgeCoefficients c;
+    EXPECT_TRUE(DYNPER(b.P, b.H, b.DHQ, b.coef(), b.pert(), b.w, b.DZ, b.lim, c).completed());
+    for (const Matrix2* m : {&c.stiffness, &c.damping})
+        for (const auto& row : *m)
+            for (double v : row) EXPECT_EQ(v, 0.0);
 }
 
 TEST(DYNPER, SweepLimitEndsTheRun) {
     Bearing b(33, 9, 0.2, 2.9, 0.5);
     b.force(0.0, 0.6);
     b.lim.IMAX = 2;
-    CaptureSink log;
-    EXPECT_THROW(DYNPER(b.P, b.H, b.DHQ, b.coef(), b.pert(), b.w, b.DZ, b.g, b.lim, log), RunAbort);
-    EXPECT_NE(log.console_text.find("UWAGA-IP=IMAX  -  PROCEDURA SOR1 "), std::string::npos);
+    WedgeCoefficients c;
+    const Outcome o = DYNPER(b.P, b.H, b.DHQ, b.coef(), b.pert(), b.w, b.DZ, b.lim, c);
+    EXPECT_EQ(o.status, Status::PerturbationSolverLimit);
+    EXPECT_EQ(o.wedge, 1);
 }
 
 // The coefficients are derivatives of the film force: central differences of
@@ -149,7 +139,12 @@ TEST(DYNPER, AgreesWithFiniteDifferencesOfTheStaticForce) {
     const double X = 0.25, Y = 0.55, d = 1e-4;
 
     b.force(X, Y);
-    const WedgeCoefficients c = DYNPER(b.P, b.H, b.DHQ, b.coef(), b.pert(), b.w, b.DZ, b.g, b.lim, b.log);
+    WedgeCoefficients k;
+    ASSERT_TRUE(DYNPER(b.P, b.H, b.DHQ, b.coef(), b.pert(), b.w, b.DZ, b.lim, k).completed());
+    const struct {
+        double C11, C21, C12, C22, D11, D21, D12, D22;
+    } c{k.stiffness[0][0], k.stiffness[1][0], k.stiffness[0][1], k.stiffness[1][1],
+        k.damping[0][0],   k.damping[1][0],   k.damping[0][1],   k.damping[1][1]};
 
     const auto xp = b.force(X + d, Y), xm = b.force(X - d, Y);
     const auto yp = b.force(X, Y + d), ym = b.force(X, Y - d);

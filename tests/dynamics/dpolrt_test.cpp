@@ -24,7 +24,7 @@ Roots solve(const std::vector<double>& xw, int M) {
     const std::size_t n = M > 0 ? static_cast<std::size_t>(M) : 0;
     r.RR.assign(n, SENTINEL);
     r.RI.assign(n, SENTINEL);
-    r.IER = DPOLRT(r.XW, XR, M, r.RR, r.RI);
+    r.IER = DPOLRT(r.XW, XR, M, r.RR, r.RI).code;
     return r;
 }
 
@@ -120,7 +120,7 @@ TEST(Dpolrt, ErrorCodesLeaveTheRootsUntouched) {
         std::vector<double> XW = c.XW;
         std::vector<double> XR(XW.size(), 5.0);
         std::vector<double> RR(3, SENTINEL), RI(3, SENTINEL);
-        EXPECT_EQ(DPOLRT(XW, XR, c.M, RR, RI), c.IER) << "M = " << c.M;
+        EXPECT_EQ(DPOLRT(XW, XR, c.M, RR, RI).code, c.IER) << "M = " << c.M;
         EXPECT_EQ(XW, c.XW);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(RR[static_cast<std::size_t>(i)], SENTINEL);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "dynamics/orbit.hpp"
@@ -26,31 +27,38 @@ struct Film {
 // A plain two-groove bearing at eccentricity 0.65 (coefficients of order 1).
 constexpr Film TWO_GROOVE{-1.0924, 2.3937, -0.058314, -2.5719, -1.044, 1.22, 1.22, -4.24};
 
-struct Rotor {
+struct RotorCase {
     double RG = 1.0, SO = 0.635, KOM = 1.0, KLA = 1.0, FIO = 0.0, RA = 0.0, RB = 0.5, MI = 0.0;
     double CR = 1e-4, OMEGA = 314.159, AL4 = 2.0;
 };
 
-std::array<double, 17> wynik(const Film& f, double AL4) {
-    std::array<double, 17> W{};
-    const std::array<double, 8> c{f.c11, f.c21, f.c12, f.c22, f.d11, f.d21, f.d12, f.d22};
-    for (std::size_t i = 0; i < 8; ++i) W[5 + i] = c[i] * AL4;
-    W[1] = 1e9;  // items outside 5 .. 12 are not read
-    W[15] = -1e9;
-    return W;
+// Record H of a case as the model holds it.
+talwen::Rotor rotorOf(double RA, double RB, double KOM, double KLA, double FIO, double RG, double MI) {
+    talwen::Rotor rot;
+    rot.oneWayAmplitude = RA;
+    rot.rotatingAmplitude = RB;
+    rot.frequencySubstitute = KOM;
+    rot.frequencyRatio = KLA;
+    rot.oneWayDirection = FIO;
+    rot.massFactor = RG;
+    rot.flexibility = MI;
+    return rot;
 }
 
-DynamicsResult run(const Film& f, const Rotor& r, LogSink& log) {
-    return DYNAMIKA(wynik(f, r.AL4), r.RG, r.SO, r.KOM, r.KLA, r.FIO, r.RA, r.RB, r.MI, r.CR,
-                    r.OMEGA, r.AL4, log);
+DynamicsResult run(const Film& f, const RotorCase& r, EventSink& events) {
+    // the film's sums, before 1/AL4
+    const Matrix2 C{{{f.c11 * r.AL4, f.c12 * r.AL4}, {f.c21 * r.AL4, f.c22 * r.AL4}}};
+    const Matrix2 D{{{f.d11 * r.AL4, f.d12 * r.AL4}, {f.d21 * r.AL4, f.d22 * r.AL4}}};
+    return DYNAMIKA(C, D, rotorOf(r.RA, r.RB, r.KOM, r.KLA, r.FIO, r.RG, r.MI), r.SO, r.CR, r.OMEGA, r.AL4,
+                    events);
 }
 
-DynamicsResult run(const Film& f, const Rotor& r) {
-    NullSink log;
-    return run(f, r, log);
+DynamicsResult run(const Film& f, const RotorCase& r) {
+    NullEvents events;
+    return run(f, r, events);
 }
 
-double omb(const Rotor& r) { return r.OMEGA / std::sqrt(9.81 / r.CR); }
+double omb(const RotorCase& r) { return r.OMEGA / std::sqrt(9.81 / r.CR); }
 
 // det((C + λD)(1 + aλ²) - mλ²I) relative to the size of its terms.
 double characteristic_residual(const Film& f, double a, double m, cplx l) {
@@ -65,7 +73,7 @@ double characteristic_residual(const Film& f, double a, double m, cplx l) {
 // ---------------------------------------------------------------- stability
 
 TEST(Dynamika, RigidRotorRootsSolveTheCharacteristicEquation) {
-    Rotor r;
+    RotorCase r;
     const DynamicsResult res = run(TWO_GROOVE, r);
     ASSERT_EQ(res.M, 4);
     ASSERT_EQ(res.IER, 0);
@@ -81,7 +89,7 @@ TEST(Dynamika, RigidRotorRootsSolveTheCharacteristicEquation) {
 }
 
 TEST(Dynamika, FlexibleRotorRootsSolveTheCharacteristicEquation) {
-    Rotor r;
+    RotorCase r;
     r.MI = 0.8;
     const DynamicsResult res = run(TWO_GROOVE, r);
     ASSERT_EQ(res.M, 6);
@@ -96,14 +104,14 @@ TEST(Dynamika, FlexibleRotorRootsSolveTheCharacteristicEquation) {
 TEST(Dynamika, DegreeFollowsTheFlexibilityThreshold) {
     for (auto [MI, M] : std::vector<std::pair<double, int>>{
              {0.0, 4}, {5e-8, 4}, {-5e-8, 4}, {2e-7, 6}, {-2e-7, 6}, {0.5, 6}}) {
-        Rotor r;
+        RotorCase r;
         r.MI = MI;
         EXPECT_EQ(run(TWO_GROOVE, r).M, M) << "MI = " << MI;
     }
 }
 
 // OMOGR² = K / (γ²·(MI·K − SO)), K the equivalent stiffness, γ the whirl ratio.
-double stability_square(const Film& f, const Rotor& r) {
+double stability_square(const Film& f, const RotorCase& r) {
     const double detc = f.c11 * f.c22 - f.c12 * f.c21, detd = f.d11 * f.d22 - f.d12 * f.d21;
     const double kcd = f.c11 * f.d22 + f.c22 * f.d11 - f.c12 * f.d21 - f.c21 * f.d12;
     const double trc = -(f.c11 + f.c22), trd = -(f.d11 + f.d22);
@@ -118,7 +126,7 @@ TEST(Dynamika, StabilityLimitAndItsSign) {
     const Film reversed{-TWO_GROOVE.c11, -TWO_GROOVE.c21, -TWO_GROOVE.c12, -TWO_GROOVE.c22,
                         TWO_GROOVE.d11,  TWO_GROOVE.d21,  TWO_GROOVE.d12,  TWO_GROOVE.d22};
     for (double MI : {0.0, 0.8}) {
-        Rotor r;
+        RotorCase r;
         r.MI = MI;
         for (const Film& f : {TWO_GROOVE, reversed}) {
             const double z = stability_square(f, r);
@@ -128,7 +136,7 @@ TEST(Dynamika, StabilityLimitAndItsSign) {
             EXPECT_DOUBLE_EQ(res.OMEGAGR, res.OMEGA0 * res.OMOGR);
         }
     }
-    Rotor r;
+    RotorCase r;
     EXPECT_GT(run(TWO_GROOVE, r).OMOGR, 0.0);
     EXPECT_LT(run(reversed, r).OMOGR, 0.0);
     EXPECT_LT(run(reversed, r).OMEGAGR, 0.0);
@@ -136,13 +144,13 @@ TEST(Dynamika, StabilityLimitAndItsSign) {
 
 TEST(Dynamika, IsotropicFilmHasNoFiniteLimitButTheRunGoesOn) {
     const Film iso{-2.0, 0.0, 0.0, -2.0, -3.0, 0.0, 0.0, -3.0};
-    Rotor r;
-    CaptureSink log;
+    RotorCase r;
+    EventLog log;
     const DynamicsResult res = run(iso, r, log);
     EXPECT_FALSE(std::isfinite(res.OMOGR));
     EXPECT_FALSE(std::isfinite(res.OMEGAGR));
     EXPECT_EQ(res.IER, 0);
-    EXPECT_TRUE(log.console_text.empty());
+    EXPECT_TRUE(log.events.empty());
     // The rotating load drives a circular orbit.
     EXPECT_TRUE(std::isfinite(res.journal.AEL));
     EXPECT_NEAR(res.journal.AEL, res.journal.BEL, 1e-12);
@@ -153,7 +161,7 @@ TEST(Dynamika, IsotropicFilmHasNoFiniteLimitButTheRunGoesOn) {
 
 // Amplitudes of −ZM·x − C·x − k·D·dx/dθ = F, solved in complex phasor form:
 // x = Re(X e^{iθ}) with X = B − i·A, y likewise with D − i·C.
-std::array<double, 4> phasor_orbit(const Film& f, const Rotor& r) {
+std::array<double, 4> phasor_orbit(const Film& f, const RotorCase& r) {
     const double k = r.KLA == 0.0 ? r.KOM : r.KLA;
     const double o2 = omb(r) * omb(r);
     const double den = 1.0 - o2 * r.MI * k * k;
@@ -186,17 +194,17 @@ TEST(Dynamika, AmplitudesSolveTheEquationOfMotion) {
     // The test's speed ratio uses g = 9.81 exactly; 1e-6 covers that.
     struct Case {
         std::string name;
-        Rotor r;
+        RotorCase r;
     };
     std::vector<Case> cases;
-    Rotor rotating;
+    RotorCase rotating;
     cases.push_back({"rotatingLoad", rotating});
-    Rotor oneway;
+    RotorCase oneway;
     oneway.RA = 0.5;
     oneway.RB = 0.3;
     oneway.FIO = 30.0 * DEG;
     cases.push_back({"oneDirectional", oneway});
-    Rotor flexible;
+    RotorCase flexible;
     flexible.MI = 0.4;
     flexible.RG = 1.5;
     flexible.KLA = 0.5;
@@ -208,11 +216,11 @@ TEST(Dynamika, AmplitudesSolveTheEquationOfMotion) {
 }
 
 TEST(Dynamika, OneDirectionalLoadIgnoresTheRotatingOne) {
-    Rotor a;
+    RotorCase a;
     a.RA = 0.5;
     a.RB = 0.3;
     a.FIO = 30.0 * DEG;
-    Rotor b = a;
+    RotorCase b = a;
     b.RB = 0.0;
     const DynamicsResult ra = run(TWO_GROOVE, a), rb = run(TWO_GROOVE, b);
     EXPECT_EQ(ra.journal.A, rb.journal.A);
@@ -225,10 +233,10 @@ TEST(Dynamika, OneDirectionalLoadIgnoresTheRotatingOne) {
 }
 
 TEST(Dynamika, ZeroLoadFrequencyRatioFallsBackOnKom) {
-    Rotor a;
+    RotorCase a;
     a.KLA = 0.0;
     a.KOM = 1.0;
-    Rotor b = a;
+    RotorCase b = a;
     b.KLA = 1.0;
     b.KOM = 7.0;
     const DynamicsResult ra = run(TWO_GROOVE, a), rb = run(TWO_GROOVE, b);
@@ -242,7 +250,7 @@ TEST(Dynamika, ZeroLoadFrequencyRatioFallsBackOnKom) {
 }
 
 TEST(Dynamika, FlexibleRotorUnderUnbalanceHasARotorOrbit) {
-    Rotor r;
+    RotorCase r;
     r.MI = 0.8;
     r.RB = 0.4;
     r.RG = 1.5;
@@ -256,18 +264,18 @@ TEST(Dynamika, FlexibleRotorUnderUnbalanceHasARotorOrbit) {
     EXPECT_DOUBLE_EQ(o.C, (r.MI * r.RB + j.C) / den);
     EXPECT_DOUBLE_EQ(o.D, j.D / den);
     double angle = 0.0;
-    EXPECT_EQ(o.AEL, orbit_ellipse(o.A, o.B, o.C, o.D, angle).AEL);
+    EXPECT_EQ(o.AEL, orbitEllipse(o.A, o.B, o.C, o.D, angle).AEL);
 
     // Rigid rotor, or no rotating load: the journal orbit only.
-    Rotor rigid = r;
+    RotorCase rigid = r;
     rigid.MI = 0.0;
     EXPECT_FALSE(run(TWO_GROOVE, rigid).rotor.has_value());
-    Rotor oneway = r;
+    RotorCase oneway = r;
     oneway.RB = 0.0;
     oneway.RA = 0.5;
     EXPECT_FALSE(run(TWO_GROOVE, oneway).rotor.has_value());
     // A one-directional load with a rotating one still gives the rotor orbit.
-    Rotor both = r;
+    RotorCase both = r;
     both.RA = 0.5;
     EXPECT_TRUE(run(TWO_GROOVE, both).rotor.has_value());
 }
@@ -276,7 +284,7 @@ TEST(Dynamika, UndampedUncoupledFilmGivesAStraightLineOrbit) {
     // x = A sin θ, y = 0: A·B + C·D = 0, the phases are 0 and 90 degrees and
     // the ellipse degenerates to a segment along x.
     const Film f{-2.0, 0.0, 0.0, -3.0, 0.0, 0.0, 0.0, 0.0};
-    Rotor r;
+    RotorCase r;
     r.RA = 0.5;
     r.FIO = 0.0;
     const Orbit o = run(f, r).journal;
@@ -293,17 +301,17 @@ TEST(Dynamika, UndampedUncoupledFilmGivesAStraightLineOrbit) {
 }
 
 TEST(Dynamika, NoAngleIsCarriedFromOneCallToTheNext) {
-    Rotor r;
+    RotorCase r;
     const DynamicsResult first = run(TWO_GROOVE, r);
     ASSERT_GT(first.journal.FITAL1O, 1.0);
     const Film f{-2.0, 0.0, 0.0, -3.0, 0.0, 0.0, 0.0, 0.0};
-    Rotor line;
+    RotorCase line;
     line.RA = 0.5;
     EXPECT_EQ(run(f, line).journal.FITALO, 0.0);
 }
 
 TEST(Dynamika, ResonantFlexibleRotorStaysNonFinite) {
-    Rotor r;
+    RotorCase r;
     r.RB = 0.4;
     const double o2 = std::pow(run(TWO_GROOVE, r).OMB, 2);
     // MI with OMB²·MI = 1 exactly: DEN = 0.
@@ -311,7 +319,7 @@ TEST(Dynamika, ResonantFlexibleRotorStaysNonFinite) {
     for (int n = 0; n < 8 && 1.0 - (o2 * MI) != 0.0; ++n) MI = std::nextafter(MI, 2.0 * MI);
     ASSERT_EQ(1.0 - o2 * MI, 0.0);
     r.MI = MI;
-    CaptureSink log;
+    EventLog log;
     const DynamicsResult res = run(TWO_GROOVE, r, log);
     EXPECT_FALSE(std::isfinite(res.journal.A));
     ASSERT_TRUE(res.rotor.has_value());
@@ -322,11 +330,12 @@ TEST(Dynamika, ResonantFlexibleRotorStaysNonFinite) {
 TEST(Dynamika, SystemWithoutCoefficientsLeavesTheAmplitudesZero) {
     // No film and no rotor mass: every equation is 0 = load.
     const Film none{0, 0, 0, 0, 0, 0, 0, 0};
-    Rotor r;
+    RotorCase r;
     r.RG = 0.0;
-    CaptureSink log;
+    EventLog log;
     const DynamicsResult res = run(none, r, log);
-    EXPECT_EQ(log.console_text, "          BLAD UM.EQ.0.0 \n\n\n");
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<SingularSystemMet>(log.events[0]));
     EXPECT_EQ(res.journal.A, 0.0);
     EXPECT_EQ(res.journal.B, 0.0);
     EXPECT_EQ(res.journal.C, 0.0);
@@ -359,7 +368,7 @@ void expect_ellipse_shape(const Orbit& o, const std::string& what) {
 }
 
 TEST(Dynamika, SemiMajorAxisIsTheLargestDistanceOfTheOrbit) {
-    Rotor r;
+    RotorCase r;
     r.MI = 0.8;
     r.RB = 0.4;
     r.RG = 1.5;
@@ -367,7 +376,7 @@ TEST(Dynamika, SemiMajorAxisIsTheLargestDistanceOfTheOrbit) {
     expect_ellipse_shape(res.journal, "journal");
     ASSERT_TRUE(res.rotor.has_value());
     expect_ellipse_shape(*res.rotor, "rotor");
-    Rotor oneway;
+    RotorCase oneway;
     oneway.RA = 0.7;
     oneway.FIO = 200.0 * DEG;
     expect_ellipse_shape(run(TWO_GROOVE, oneway).journal, "one-directional");
@@ -384,14 +393,14 @@ TEST(OrbitEllipse, ShapeOfGivenOrbits) {
                                            {"lineOnY", 0.0, 0.0, 0.2, 0.0},
                                            {"lineOnDiagonal", 0.1, 0.0, 0.1, 0.0}}) {
         double angle = 0.0;
-        expect_ellipse_shape(orbit_ellipse(c.A, c.B, c.C, c.D, angle), c.name);
+        expect_ellipse_shape(orbitEllipse(c.A, c.B, c.C, c.D, angle), c.name);
     }
 }
 
 TEST(OrbitEllipse, CircleTakesTheMajorAxisAtTheFirstPhase) {
     // x = cos θ, y = sin θ: S = P = 0, r1 = r2.
     double angle = 0.0;
-    const Orbit o = orbit_ellipse(0.0, 1.0, 1.0, 0.0, angle);
+    const Orbit o = orbitEllipse(0.0, 1.0, 1.0, 0.0, angle);
     EXPECT_EQ(o.AEL, 1.0);
     EXPECT_EQ(o.BEL, 1.0);
     EXPECT_EQ(o.CEL, 0.0);
@@ -419,7 +428,7 @@ TEST(OrbitEllipse, PolarAngleByQuadrant) {
                                            {1, -1, 315},
                                            {2, -1e-300, 360}}) {
         double angle = 0.0;
-        const Orbit o = orbit_ellipse(0.3, c.B, 0.2, c.D, angle);
+        const Orbit o = orbitEllipse(0.3, c.B, 0.2, c.D, angle);
         EXPECT_NEAR(o.FITALO, c.deg, 1e-12) << c.B << ", " << c.D;
     }
 }
@@ -427,12 +436,12 @@ TEST(OrbitEllipse, PolarAngleByQuadrant) {
 TEST(OrbitEllipse, PointAtTheCentreKeepsThePreviousAngle) {
     // At θ = 0 the orbit x = A sin θ, y = C sin θ is at the centre.
     double angle = 1.0;  // left by an earlier orbit
-    Orbit o = orbit_ellipse(1.0, 0.0, 1.0, 0.0, angle);
+    Orbit o = orbitEllipse(1.0, 0.0, 1.0, 0.0, angle);
     EXPECT_DOUBLE_EQ(o.FITALO, 1.0 / DEG);
     EXPECT_NEAR(o.FITAL1O, 45.0, 1e-12);
     EXPECT_NEAR(angle, PI / 4.0, 1e-15);
     // The next orbit starts from the angle this one left.
-    o = orbit_ellipse(-1.0, 0.0, 0.0, 0.0, angle);
+    o = orbitEllipse(-1.0, 0.0, 0.0, 0.0, angle);
     EXPECT_NEAR(o.FITALO, 45.0, 1e-12);
     EXPECT_NEAR(o.FITAL1O, 180.0, 1e-12);
 }
@@ -474,14 +483,12 @@ TEST_P(ReferenceRuns, AgreeWithTheReports) {
     const double AL4 = 4.0 * (c.L / c.D);
     const double stiffness = c.ETA * OMEGA * c.D / (2.0 * WLUZ * WLUZ * WLUZ);
     const double damping = c.ETA * c.D / (2.0 * WLUZ * WLUZ * WLUZ);
-    std::array<double, 17> W{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        W[5 + i] = c.coef[i] / stiffness;
-        W[9 + i] = c.coef[4 + i] / damping;
-    }
-    NullSink log;
-    const DynamicsResult res = DYNAMIKA(W, c.RG, c.SO, c.KOM, c.KLA, c.FIOdeg * DEG, c.RA, c.RB,
-                                        c.MI, c.CR, OMEGA, AL4, log);
+    // the report's order: C11, C21, C12, C22, D11, D21, D12, D22
+    const Matrix2 C{{{c.coef[0] / stiffness, c.coef[2] / stiffness}, {c.coef[1] / stiffness, c.coef[3] / stiffness}}};
+    const Matrix2 D{{{c.coef[4] / damping, c.coef[6] / damping}, {c.coef[5] / damping, c.coef[7] / damping}}};
+    NullEvents log;
+    const DynamicsResult res = DYNAMIKA(C, D, rotorOf(c.RA, c.RB, c.KOM, c.KLA, c.FIOdeg * DEG, c.RG, c.MI),
+                                        c.SO, c.CR, OMEGA, AL4, log);
     EXPECT_NEAR(res.OMOGR, c.OMOGR, 0.01 * c.OMOGR);
     EXPECT_EQ(res.IER, 0);
     for (std::size_t i = 0; i < 6; ++i) {

@@ -10,7 +10,6 @@
 namespace talwen::dynamics {
 namespace {
 
-const std::string MESSAGE = "          BLAD UM.EQ.0.0 \n\n\n";
 
 // Augmented 4 x 5 matrix stored with 4 rows per column, filled from rows.
 struct System {
@@ -25,10 +24,8 @@ struct System {
 TEST(Linset, DiagonalSystem) {
     System s({{{2, 0, 0, 0, 2}, {0, 4, 0, 0, 8}, {0, 0, 5, 0, 15}, {0, 0, 0, 10, 40}}});
     std::array<double, 4> X{};
-    CaptureSink log;
-    EXPECT_TRUE(LINSET(4, 5, s.A, X, log));
+    EXPECT_TRUE(LINSET(4, 5, s.A, X).completed());
     EXPECT_EQ(X, (std::array<double, 4>{1, 2, 3, 4}));
-    EXPECT_TRUE(log.console_text.empty());
 }
 
 TEST(Linset, DenseSystemMatchesKnownSolution) {
@@ -42,8 +39,7 @@ TEST(Linset, DenseSystemMatchesKnownSolution) {
         for (std::size_t j = 0; j < 4; ++j) r[4] += r[j] * x[j];
     System s(rows);
     std::array<double, 4> X{};
-    NullSink log;
-    ASSERT_TRUE(LINSET(4, 5, s.A, X, log));
+    ASSERT_TRUE(LINSET(4, 5, s.A, X).completed());
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(X[i], x[i], 1e-12) << i;
 }
 
@@ -52,8 +48,7 @@ TEST(Linset, PivotRowIsExchangedWithTheLargestEntry) {
     // by its pivot, row 3 the former row 1.
     System s({{{1, 2, 0, 0, 5}, {0, 1, 1, 0, 5}, {3, 0, 1, 0, 6}, {0, 0, 1, 1, 7}}});
     std::array<double, 4> X{};
-    NullSink log;
-    ASSERT_TRUE(LINSET(4, 5, s.A, X, log));
+    ASSERT_TRUE(LINSET(4, 5, s.A, X).completed());
     EXPECT_NEAR(s.at(1, 1), 1.0, 1e-15);
     EXPECT_NEAR(s.at(1, 2), 0.0, 1e-15);
     EXPECT_NEAR(s.at(1, 3), 1.0 / 3.0, 1e-15);
@@ -65,8 +60,7 @@ TEST(Linset, OnATieTheUpperRowIsThePivot) {
     // |A(1,1)| = |A(2,1)| after scaling; with row 2 as pivot A(1,2) would be -1.
     System s({{{1, 1, 0, 0, 2}, {-1, 1, 0, 0, 0}, {0, 0, 1, 0, 3}, {0, 0, 0, 1, 4}}});
     std::array<double, 4> X{};
-    NullSink log;
-    ASSERT_TRUE(LINSET(4, 5, s.A, X, log));
+    ASSERT_TRUE(LINSET(4, 5, s.A, X).completed());
     EXPECT_NEAR(s.at(1, 2), 1.0, 1e-15);
     EXPECT_NEAR(X[0], 1.0, 1e-15);
     EXPECT_NEAR(X[1], 1.0, 1e-15);
@@ -78,8 +72,7 @@ TEST(Linset, TwoEquationsUseTheSameColumnStride) {
                              2, 4, 99, 99,  // column 2
                              5, 6, 99, 99}; // right-hand side
     std::array<double, 2> X{};
-    NullSink log;
-    ASSERT_TRUE(LINSET(2, 3, A, X, log));
+    ASSERT_TRUE(LINSET(2, 3, A, X).completed());
     EXPECT_NEAR(X[0], -4.0, 1e-14);
     EXPECT_NEAR(X[1], 4.5, 1e-14);
     for (std::size_t j = 0; j < 3; ++j) {
@@ -98,10 +91,7 @@ class LinsetFails : public ::testing::TestWithParam<Failing> {};
 TEST_P(LinsetFails, ReportsOnceAndLeavesTheSolutionAlone) {
     System s(GetParam().rows);
     std::array<double, 4> X{-7, -7, -7, -7};
-    CaptureSink log;
-    EXPECT_FALSE(LINSET(4, 5, s.A, X, log));
-    EXPECT_EQ(log.console_text, MESSAGE);
-    EXPECT_TRUE(log.log_text.empty());
+    EXPECT_EQ(LINSET(4, 5, s.A, X).status, Status::SingularSystem);
     EXPECT_EQ(X, (std::array<double, 4>{-7, -7, -7, -7}));
     for (double v : s.A) EXPECT_TRUE(std::isfinite(v));
 }
@@ -121,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Linset, ZeroRowKeepsTheRowsAboveScaled) {
     System s({{{3, 4, 0, 0, 10}, {0, 2, 0, 0, 1}, {0, 0, 0, 0, 9}, {0, 0, 0, 1, 1}}});
     std::array<double, 4> X{};
-    CaptureSink log;
-    EXPECT_FALSE(LINSET(4, 5, s.A, X, log));
+    EXPECT_EQ(LINSET(4, 5, s.A, X).status, Status::SingularSystem);
     EXPECT_DOUBLE_EQ(s.at(1, 1), 0.6);
     EXPECT_DOUBLE_EQ(s.at(1, 2), 0.8);
     EXPECT_DOUBLE_EQ(s.at(1, 5), 2.0);
@@ -134,9 +123,7 @@ TEST(Linset, NonFiniteEntriesFlowIntoTheSolution) {
     const double nan = std::nan("");
     System s({{{nan, 0, 0, 0, 1}, {0, 1, 0, 0, 1}, {0, 0, 1, 0, 1}, {0, 0, 0, 1, 1}}});
     std::array<double, 4> X{};
-    CaptureSink log;
-    LINSET(4, 5, s.A, X, log);
-    EXPECT_TRUE(log.console_text.empty());
+    EXPECT_TRUE(LINSET(4, 5, s.A, X).completed());
     EXPECT_TRUE(std::isnan(X[0]));
 }
 

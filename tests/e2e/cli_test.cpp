@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/format.hpp"
+#include "io/format.hpp"
 #include "support/workdir.hpp"
 
 namespace {

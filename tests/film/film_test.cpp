@@ -3,8 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "driver/array.hpp"
-#include "driver/state.hpp"
+#include "model/array.hpp"
+#include "model/derived.hpp"
+#include "model/work_arrays.hpp"
 #include "film/film.hpp"
 #include "film/viscosity.hpp"
 
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The groove flow: balance of supply pressure and a linear plus quadratic loss.
 struct GrooveFixture {
     Array1 H{4};
-    std::array<double, 17> QK{};
+    std::array<double, 5> QK{};  // groove flow of each wedge, 1-based
     std::array<double, 5> FIRW{};
     std::array<int, 5> IFKW{};
     GrooveFixture() {
@@ -166,39 +167,41 @@ struct GrooveFixture {
 TEST(KIESZ, SymmetricGrooveFlow) {
     GrooveFixture f;
     KIESZ(f.H, f.QK, f.FIRW, 1.0, 0.5, 1.0, 0.8, 1.0, 2, f.IFKW);
-    EXPECT_NEAR(f.QK[13], 2.0 * (std::sqrt(235.0) - 15.0) / 5.0, 1e-15);
-    EXPECT_NEAR(f.QK[13], 0.131884, 1e-6);
-    EXPECT_EQ(f.QK[14], f.QK[13]);
-    // only the slots of the grooves change
-    for (int i : {1, 2, 3, 4, 12, 15, 16}) EXPECT_EQ(f.QK[static_cast<std::size_t>(i)], -1.0);
+    EXPECT_NEAR(f.QK[1], 2.0 * (std::sqrt(235.0) - 15.0) / 5.0, 1e-15);
+    EXPECT_NEAR(f.QK[1], 0.131884, 1e-6);
+    EXPECT_EQ(f.QK[2], f.QK[1]);
+    // only the entries of the two grooves change
+    EXPECT_EQ(f.QK[0], -1.0);
+    EXPECT_EQ(f.QK[3], -1.0);
+    EXPECT_EQ(f.QK[4], -1.0);
 }
 
 TEST(KIESZ, EdgesComeFromTheWedgesAroundTheGroove) {
     GrooveFixture f;
     f.H(4) = 0.5;  // last line of wedge 2, the upstream edge of groove 1
     KIESZ(f.H, f.QK, f.FIRW, 1.0, 0.5, 1.0, 0.8, 1.0, 2, f.IFKW);
-    EXPECT_LT(f.QK[13], f.QK[14]);
+    EXPECT_LT(f.QK[1], f.QK[2]);
 }
 
 TEST(KIESZ, LimitsOfTheFormula) {
     GrooveFixture f;
     KIESZ(f.H, f.QK, f.FIRW, 1.0, 0.5, 0.0, 0.8, 1.0, 2, f.IFKW);
-    EXPECT_EQ(f.QK[13], 0.0);  // no supply pressure, no flow
+    EXPECT_EQ(f.QK[1], 0.0);  // no supply pressure, no flow
 
     KIESZ(f.H, f.QK, f.FIRW, 1.0, 0.5, 1.0, 0.0, 1.0, 2, f.IFKW);
-    EXPECT_NEAR(f.QK[13], 2.0 * 1.0 / 15.0, 1e-15);  // no quadratic loss: 2 PZ / b
+    EXPECT_NEAR(f.QK[1], 2.0 * 1.0 / 15.0, 1e-15);  // no quadratic loss: 2 PZ / b
 
     f.FIRW[1] = 0.0;
     KIESZ(f.H, f.QK, f.FIRW, 1.0, 0.5, 1.0, 0.8, 1.0, 2, f.IFKW);
-    EXPECT_EQ(f.QK[13], 0.0);  // a groove of no width
-    EXPECT_TRUE(std::isfinite(f.QK[14]));
+    EXPECT_EQ(f.QK[1], 0.0);  // a groove of no width
+    EXPECT_TRUE(std::isfinite(f.QK[2]));
 }
 
 TEST(KIESZ, StrongerQuadraticLossLowersTheFlow) {
     GrooveFixture a, b;
     KIESZ(a.H, a.QK, a.FIRW, 1.0, 0.5, 1.0, 0.8, 1.0, 2, a.IFKW);
     KIESZ(b.H, b.QK, b.FIRW, 1.0, 0.5, 1.0, 8.0, 1.0, 2, b.IFKW);
-    EXPECT_LT(b.QK[13], a.QK[13]);
+    EXPECT_LT(b.QK[1], a.QK[1]);
 }
 
 }  // namespace

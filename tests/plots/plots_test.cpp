@@ -13,8 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "driver/input.hpp"
-#include "driver/sweep.hpp"
+#include "io/checks.hpp"
+#include "io/reader.hpp"
+#include "io/trailer.hpp"
+#include "analysis/operating_point.hpp"
+#include "app/sweep.hpp"
 #include "plots/canvas.hpp"
 #include "plots/svg_check.hpp"
 #include "support/workdir.hpp"
@@ -33,12 +36,12 @@ DataSet referenceData(const std::string& name) {
 }
 
 // Every data set is computed once for all tests.
-const RunResults& results(const std::string& name) {
-    static std::map<std::string, RunResults> cache;
+const OperatingPoint& results(const std::string& name) {
+    static std::map<std::string, OperatingPoint> cache;
     auto it = cache.find(name);
     if (it == cache.end()) {
-        NullSink log;
-        it = cache.emplace(name, computeOperatingPoint(referenceData(name), log)).first;
+        NullEvents log;
+        it = cache.emplace(name, analysis::computeOperatingPoint(referenceData(name), log)).first;
     }
     return it->second;
 }
@@ -146,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(DataSets, RunPictures,
 // largest "p max" and the smallest "h min" of the wedge subtitles are those
 // of the run.
 TEST(RunPictureValues, PeakPressureAndMinimumFilmOfTheRun) {
-    const RunResults& r = results("FOUR4W01");
+    const OperatingPoint& r = results("FOUR4W01");
     TempDir tmp;
     const auto files = plots::writeRunPlots(r, "FOUR4W01", tmp.path());
-    const std::string pmax = "p max = " + plots::scientific(r.scaled.PMAX, 4) + " N/m²";
-    const std::string hmin = "h min = " + plots::number(r.scaled.HMIN * 1e6, 4) + " µm";
+    const std::string pmax = "p max = " + plots::scientific(r.results.pmax, 4) + " N/m²";
+    const std::string hmin = "h min = " + plots::number(r.results.hmin * 1e6, 4) + " µm";
     int withPmax = 0, withHmin = 0;
     for (int k = 0; k < 4; ++k) {
         const Svg svg = picture(files[static_cast<std::size_t>(k)]);
@@ -203,7 +206,7 @@ TEST(PictureFolder, UnwritableIsAnException) {
 // Runs of several data sets plot at the same time: every file comes out
 // whole and the same as when drawn alone.
 TEST(PictureThreads, ParallelWritersGiveTheSameFiles) {
-    const RunResults& r = results("CYL2G001");
+    const OperatingPoint& r = results("CYL2G001");
     TempDir tmp;
     const auto alone = plots::writeRunPlots(r, "CYL2G001", tmp.path("alone"));
     constexpr int kThreads = 4;

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <variant>
 
-#include "driver/array.hpp"
-#include "driver/log.hpp"
-#include "driver/state.hpp"
+#include "model/array.hpp"
+#include "model/events.hpp"
+#include "model/derived.hpp"
+#include "model/work_arrays.hpp"
 #include "film/film.hpp"
+#include "io/render.hpp"
 #include "pressure/reynolds.hpp"
 #include "support/wedge.hpp"
 
@@ -17,35 +21,41 @@ using namespace talwen::pressure;
 
 const double PI = 4.0 * std::atan(1.0);
 
+// The text the classic run shows for `events`: console, then iteration log.
+std::pair<std::string, std::string> rendered(const EventLog& events) {
+    report::CaptureText text;
+    report::ClassicRenderer renderer(text, true);
+    events.replay(renderer);
+    return {text.consoleText, text.logText};
+}
+
 // One wedge of a plain bore with its work arrays.
 struct WedgeFixture {
     Wedge w;
-    GridSize g;
     SolverLimits lim;
     double DZ;
     Array1 DI, EI, F1I, WI, H, DHQ, POM1;
     Array2 P, PS, PS1;
-    CaptureSink log;
+    EventLog events;
 
     WedgeFixture(int NFI, int NZ, double FIP = 10.0 * PI / 180, double FIK = 170.0 * PI / 180,
                  double ZL = 0.5, int IMAX = 5000, double TOL = 1e-9)
         : DI(NFI), EI(NFI), F1I(NFI), WI(NFI), H(NFI), DHQ(NFI), POM1(NFI), P(NFI, NZ),
           PS(NFI, NZ), PS1(NFI, NZ) {
         w = talwen::testing::singleWedge(NFI, FIP, FIK);
-        g = GridSize{NFI, NFI, NZ};
-        lim = SolverLimits{ZL, IMAX, TOL};
+        lim = SolverLimits{ZL, IMAX, TOL, NZ};
         DZ = ZL / (NZ - 1);
     }
-    Coefficients coef() { return Coefficients{DI, EI, F1I, WI}; }
+    NodeCoefficients coef() { return NodeCoefficients{DI, EI, F1I, WI}; }
     void supply(double PZ) {
-        for (int j = 1; j <= g.NZ - 1; ++j) {
+        for (int j = 1; j <= lim.NZ - 1; ++j) {
             P(w.IFP, j) = PZ;
             P(w.IFK, j) = PZ;
         }
     }
     void film(double EPS, double GAM) { film::SZCZEL(EPS, GAM, 0.0, 0.0, w, H, DHQ); }
-    void solve(double& WX, double& WY) {
-        NOSREY(H, DHQ, coef(), POM1, w, DZ, g, lim, PS, P, WX, WY, log);
+    Outcome solve(double& WX, double& WY) {
+        return NOSREY(H, DHQ, coef(), POM1, w, DZ, lim, PS, P, WX, WY, events);
     }
 };
 
@@ -106,7 +116,7 @@ TEST(SOR, ConvergedFieldSolvesTheNodeEquation) {
     EXPECT_GT(largest, 0.05);
     // The film pushes the journal away from the thin side (90 deg).
     EXPECT_LT(WY, 0.0);
-    EXPECT_TRUE(f.log.console_text.empty());
+    EXPECT_TRUE(f.events.events.empty());
 }
 
 TEST(SOR, DivergingFilmCavitatesInOneSweep) {
@@ -115,20 +125,20 @@ TEST(SOR, DivergingFilmCavitatesInOneSweep) {
     f.EI.fill(-0.2);
     f.F1I.fill(-0.05);
     f.WI.fill(-0.01);
-    SOR(f.coef(), f.w, f.g, f.lim, f.PS, f.P, f.log);
+    EXPECT_TRUE(SOR(f.coef(), f.w, f.lim, f.PS, f.P, f.events).completed());
     for (int k = 1; k <= 9; ++k)
         for (int j = 1; j <= 5; ++j) EXPECT_EQ(f.P(k, j), 0.0);
-    EXPECT_EQ(f.log.console_text, "");
+    EXPECT_TRUE(f.events.events.empty());
 }
 
 TEST(SOR, WedgeWithoutInteriorRowsIsReturnedUnchanged) {
     WedgeFixture f(2, 5, 0.0, 1.0, 0.5, 2);
     f.supply(0.7);
-    SOR(f.coef(), f.w, f.g, f.lim, f.PS, f.P, f.log);
+    EXPECT_TRUE(SOR(f.coef(), f.w, f.lim, f.PS, f.P, f.events).completed());
     EXPECT_EQ(f.P(1, 1), 0.7);
     EXPECT_EQ(f.P(2, 4), 0.7);
     EXPECT_EQ(f.P(2, 5), 0.0);
-    EXPECT_EQ(f.log.console_text, "");
+    EXPECT_TRUE(f.events.events.empty());
 }
 
 TEST(SOR, SweepLimitWarnsFourTimesThenEndsTheRun) {
@@ -137,7 +147,18 @@ TEST(SOR, SweepLimitWarnsFourTimesThenEndsTheRun) {
     f.DHQ.fill(0.0);
     f.supply(1.0);
     double WX, WY;
-    EXPECT_THROW(f.solve(WX, WY), RunAbort);
+    const Outcome o = f.solve(WX, WY);
+    EXPECT_EQ(o.status, Status::StaticSolverLimit);
+    EXPECT_EQ(o.wedge, 1);
+    EXPECT_EQ(o.retries, 3);
+    ASSERT_EQ(f.events.events.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const auto* s = std::get_if<SweepLimitReached>(&f.events.events[static_cast<std::size_t>(i)]);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->IOMEG, i);
+    }
+    // the classic run shows the four warnings and, as the run stops, the reason
+    f.events.emit(Stopped{o});
     const std::string expected =
         "          UWAGA-IP=IMAX - PROCEDURA SOR, IOMEG=0\n"
         "          UWAGA-IP=IMAX - PROCEDURA SOR, IOMEG=1\n"
@@ -146,8 +167,8 @@ TEST(SOR, SweepLimitWarnsFourTimesThenEndsTheRun) {
         "\n"
         "          IP=IMAX  -  PROCEDURA  SOR  \n"
         "     OBLICZENIA PRZERWANO -ZWIEKSZ DOKLADNOSC PODZIALU SIATKI\n";
-    EXPECT_EQ(f.log.console_text, expected);
-    EXPECT_EQ(f.log.log_text, expected);
+    EXPECT_EQ(rendered(f.events).first, expected);
+    EXPECT_EQ(rendered(f.events).second, expected);
     // the retries kept the supply pressure on the boundary rows
     EXPECT_EQ(f.P(1, 1), 1.0);
     EXPECT_EQ(f.P(17, 8), 1.0);
@@ -217,19 +238,17 @@ TEST(SOR1, CavitatedStaticFieldGivesZeroPerturbation) {
     f.F1I.fill(-0.05);
     Array2 R(9, 5);
     R.fill(3.0);
-    SOR1(f.P, f.coef(), R, f.w, f.g, f.lim, f.PS1, f.PS, f.log);  // P is all zero
+    EXPECT_TRUE(SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS1, f.PS).completed());  // P is all zero
     for (int m = 1; m <= 9; ++m)
         for (int j = 1; j <= 5; ++j) EXPECT_EQ(f.PS(m, j), 0.0);
-    EXPECT_EQ(f.log.console_text, "");
 }
 
 TEST(SOR1, WedgeWithoutInteriorRowsReturnsAtOnce) {
     WedgeFixture f(2, 5, 0.0, 1.0, 0.5, 2);
     Array2 R(2, 5);
     R.fill(1.0);
-    SOR1(f.P, f.coef(), R, f.w, f.g, f.lim, f.PS1, f.PS, f.log);
+    EXPECT_TRUE(SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS1, f.PS).completed());
     EXPECT_EQ(f.PS(1, 1), 0.0);
-    EXPECT_EQ(f.log.console_text, "");
 }
 
 TEST(SOR1, PerturbationKeepsItsSignAndSolvesTheNodeEquation) {
@@ -241,7 +260,7 @@ TEST(SOR1, PerturbationKeepsItsSignAndSolvesTheNodeEquation) {
     Array2 R(17, 9);
     for (int m = 1; m <= 17; ++m)
         for (int j = 1; j <= 9; ++j) R(m, j) = m < 9 ? -0.01 : 0.02;
-    SOR1(f.P, f.coef(), R, f.w, f.g, f.lim, f.PS1, f.PS, f.log);
+    EXPECT_TRUE(SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS1, f.PS).completed());
     bool negative = false;
     for (int m = 2; m <= 16; ++m)
         for (int j = 1; j <= 8; ++j) {
@@ -262,11 +281,14 @@ TEST(SOR1, SweepLimitEndsTheRun) {
     f.P.fill(1.0);
     Array2 R(9, 5);
     R.fill(0.5);
-    EXPECT_THROW(SOR1(f.P, f.coef(), R, f.w, f.g, f.lim, f.PS1, f.PS, f.log), RunAbort);
+    const Outcome o = SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS1, f.PS);
+    EXPECT_EQ(o.status, Status::PerturbationSolverLimit);
+    EXPECT_EQ(o.sweeps, 2);
+    f.events.emit(Stopped{o});
     const std::string expected = "\n\n" + std::string(30, ' ') +
                                  "UWAGA-IP=IMAX  -  PROCEDURA SOR1 \n\n\n";
-    EXPECT_EQ(f.log.console_text, expected);
-    EXPECT_EQ(f.log.log_text, expected);
+    EXPECT_EQ(rendered(f.events).first, expected);
+    EXPECT_EQ(rendered(f.events).second, expected);
 }
 
 }  // namespace

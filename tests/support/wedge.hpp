@@ -1,7 +1,8 @@
 // A wedge that is the whole grid: global lines 1 .. NFI.
 #pragma once
 
-#include "driver/state.hpp"
+#include "model/derived.hpp"
+#include "model/work_arrays.hpp"
 
 namespace talwen::testing {
 

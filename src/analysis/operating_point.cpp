@@ -1,0 +1,97 @@
+#include "analysis/operating_point.hpp"
+
+#include "analysis/diad.hpp"
+#include "film/viscosity.hpp"
+#include "model/constants.hpp"
+#include "model/work_arrays.hpp"
+
+namespace talwen::analysis {
+
+namespace {
+
+// The film of every wedge at the operating point, taken from the global
+// arrays.
+std::vector<FilmField> filmFields(const Derived& d, const WorkArrays& wa) {
+    const int NZ = d.grid.axialLines;
+    std::vector<double> z(static_cast<std::size_t>(NZ));
+    for (int j = 1; j <= NZ; ++j) {
+        const double frac = NZ > 1 ? static_cast<double>(j - 1) / (NZ - 1) : 0.0;
+        z[static_cast<std::size_t>(j - 1)] = frac * d.geometry.lengthRatio;
+    }
+    std::vector<FilmField> fields;
+    for (int NKL = 1; NKL <= d.geometry.wedgeCount; ++NKL) {
+        const Wedge w = wedge(d, NKL);
+        FilmField f;
+        f.wedge = NKL;
+        f.FIP = w.FIP;
+        f.FIK = w.FIK;
+        f.DFI = w.DFI;
+        f.z = z;
+        f.pressure = Array2(w.NFI, NZ);
+        f.film = Array1(w.NFI);
+        for (int k = w.IFP; k <= w.IFK; ++k) {
+            const int m = k - w.IFP + 1;
+            f.angle.push_back(w.FIP + (k - w.IFP) * w.DFI);
+            f.film(m) = wa.H(k);
+            for (int j = 1; j <= NZ; ++j) f.pressure(m, j) = wa.P(k, j);
+        }
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+// The results in the reports' units.
+OperatingResults scaled(const OperatingPoint& op) {
+    const Derived& d = op.derived;
+    const Scales& sc = d.scales;
+    const double AL4 = d.geometry.fourLengthRatio;
+    const double F0 = sc.force;
+    const FilmResults& W = op.film;
+    OperatingResults s;
+    s.forceX = F0 * W.WX / AL4;
+    s.forceY = F0 * W.WY / AL4;
+    s.powerLoss = W.friction * sc.powerLoss;
+    s.oilFlow = sc.flow * W.flow / AL4;
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t j = 0; j < 2; ++j) {
+            s.stiffness[i][j] = sc.stiffness * W.stiffness[i][j] * (1.0 / AL4);
+            s.damping[i][j] = sc.damping * W.damping[i][j] * (1.0 / AL4);
+        }
+    }
+    s.pmax = sc.pressure * W.PMAX;
+    s.hmin = d.geometry.clearance * W.HMIN;
+    s.eps = op.EPS;
+    s.gamDeg = op.GAM / kDeg;
+    s.fiDeg = op.FI / kDeg;
+    s.SOZ = sc.loadNumber;
+    s.SO = op.SO;
+    return s;
+}
+
+}  // namespace
+
+OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events) {
+    DataSet ds = input;
+    if (ds.ILEP != 0) ds.ETA = film::LEPFUN(ds.TEMP, ds.ILEP);
+
+    OperatingPoint op;
+    op.derived = derive(ds);
+    WorkArrays wa(op.derived.grid);
+    Equilibrium eq = DIAD(op.derived, wa, events);
+    op.outcome = eq.outcome;
+    op.EPS = eq.EPS;
+    op.GAM = eq.GAM;
+    op.FI = eq.FI;
+    op.SO = eq.SO;
+    op.evaluations = eq.ISO;
+    op.nodeUpdates = eq.nodeUpdates;
+    op.floorInFinalFilm = eq.floorInFinalFilm;
+    if (!op.outcome.completed()) return op;
+    op.film = eq.film;
+    op.dynamics = std::move(eq.dynamics);
+    op.wedges = filmFields(op.derived, wa);
+    op.results = scaled(op);
+    return op;
+}
+
+}  // namespace talwen::analysis

@@ -1,0 +1,18 @@
+// One operating point computed in-process: from a data set to its named
+// results.
+#pragma once
+
+#include "model/data_set.hpp"
+#include "model/events.hpp"
+#include "model/results.hpp"
+
+namespace talwen::analysis {
+
+// Applies the viscosity law, derives the quantities of the calculation,
+// searches the equilibrium and computes the results there. The data set must
+// have passed the input checks. Progress goes to `events` as data. A
+// calculation that stops early returns its outcome with the results left
+// empty; it never throws for a numerical end.
+OperatingPoint computeOperatingPoint(const DataSet& ds, EventSink& events);
+
+}  // namespace talwen::analysis

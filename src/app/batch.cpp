@@ -1,0 +1,42 @@
+#include "app/batch.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <sstream>
+
+#include "app/parallel.hpp"
+
+namespace talwen::batch {
+
+int runAll(const std::filesystem::path& workdir, const std::vector<std::string>& names8, int jobs,
+           const std::function<void(const RunOutput&)>& emit, const Observer& observer) {
+    std::vector<RunOutput> outputs(names8.size());
+    std::vector<bool> finished(names8.size(), false);
+    std::size_t nextToEmit = 0;
+    int highest = kExitCompleted;
+    std::mutex mutex;
+
+    parallelFor(names8.size(), threadCount(jobs, names8.size()), [&](std::size_t i) {
+        RunOutput out;
+        out.name8 = names8[i];
+        std::ostringstream console, err;
+        ClassicObserver one;
+        if (observer) one = [&](const ClassicOutcome& o) { observer(i, o); };
+        out.status = runClassicNamed(workdir, names8[i], console, err, one);
+        out.console = std::move(console).str();
+        out.err = std::move(err).str();
+
+        const std::lock_guard lock(mutex);
+        highest = std::max(highest, out.status);
+        outputs[i] = std::move(out);
+        finished[i] = true;
+        while (nextToEmit < names8.size() && finished[nextToEmit]) {
+            if (emit) emit(outputs[nextToEmit]);
+            outputs[nextToEmit] = RunOutput{};  // printed: free the text
+            ++nextToEmit;
+        }
+    });
+    return highest;
+}
+
+}  // namespace talwen::batch

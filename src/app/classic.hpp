@@ -1,0 +1,38 @@
+// The classic run: the data set named in DAN/AANAZWA under a working
+// directory, the five reports in WYN/, progress on the console.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "model/data_set.hpp"
+#include "model/results.hpp"
+
+namespace talwen {
+
+// Exit statuses of a run.
+inline constexpr int kExitCompleted = 0;
+inline constexpr int kExitAborted = 1;     // the calculation ended the run early
+inline constexpr int kExitInputError = 2;  // control file, data set or a value refused
+
+// Runs the data set named in `workdir`/DAN/AANAZWA. Console text goes to
+// `console`, the program's own error lines to `err`.
+int runClassic(const std::filesystem::path& workdir, std::ostream& console, std::ostream& err);
+
+// What a classic run hands to a front end that wants more than the reports
+// (machine-readable output): the data set as read and the operating point
+// (its outcome says whether it completed). Called once the data set has been
+// read and validated, after the reports and the trailer have been written.
+struct ClassicOutcome {
+    const DataSet& data;
+    const OperatingPoint& point;
+};
+using ClassicObserver = std::function<void(const ClassicOutcome&)>;
+
+// Runs the data set `name8` (eight characters, blanks included) in `workdir`.
+int runClassicNamed(const std::filesystem::path& workdir, const std::string& name8, std::ostream& console,
+                    std::ostream& err, const ClassicObserver& observer = {});
+
+}  // namespace talwen

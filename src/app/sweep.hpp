@@ -1,0 +1,68 @@
+// Speed and load sweeps: the same data set computed at a range of speeds or
+// loads, every point from the data set's own start position.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/data_set.hpp"
+#include "model/results.hpp"
+
+namespace talwen::sweep {
+
+enum class Variable { Speed, Load };
+
+struct Range {
+    Variable variable = Variable::Speed;
+    double from = 0;  // rpm or N
+    double to = 0;
+    double step = 0;
+};
+
+// One point of a sweep.
+struct Point {
+    double speed = 0;  // OBR [rpm]
+    double load = 0;   // WZ [N]
+    bool completed = false;
+    std::string status;     // "completed", or why the point ended early
+    OperatingResults results;  // valid when completed
+    double OMOGR = 0;       // stability limit, dimensionless
+    double OMEGAGR = 0;     // stability limit [rad/s]
+};
+
+// The status of a point that completed.
+inline constexpr std::string_view kCompleted = "completed";
+
+// Most points a sweep may have.
+inline constexpr std::size_t kMaxPoints = 100000;
+
+// "speed" or "load".
+std::string_view name(Variable v);
+
+// Reads "FROM:TO:STEP" (or a single value, a sweep of one point). STEP may be
+// negative for a descending range; it must not be 0, and TO must lie on its
+// side of FROM. Throws std::invalid_argument with a message naming the text.
+Range parseRange(Variable variable, std::string_view text);
+
+// The values of the swept variable, FROM to TO inclusive by STEP: value i is
+// FROM + i*STEP for i = 0 .. floor((TO-FROM)/STEP + 1e-9), so TO is included
+// when it falls on the grid and rounding does not add or lose a point.
+// Throws std::invalid_argument for a range parseRange refuses or one of more
+// than kMaxPoints points.
+std::vector<double> values(const Range& range);
+
+// One point: the data set with OBR (speed) or WZ (load) set to `value`,
+// checked as a data set is before a run, and computed from the data set's own
+// start position. Never throws for a point that is refused or aborted: the
+// status then says why ("refused: ..." or "aborted: ...").
+Point computePoint(const DataSet& ds, Variable variable, double value);
+
+// Computes every point (in parallel on `jobs` threads, 0 = all cores).
+// `progress(done, total)` is called after each point, from any thread.
+std::vector<Point> run(const DataSet& ds, const Range& range, int jobs,
+                       const std::function<void(std::size_t, std::size_t)>& progress = {});
+
+}  // namespace talwen::sweep

@@ -1,0 +1,306 @@
+#include "io/reader.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+#include <optional>
+#include <vector>
+
+#include "io/text.hpp"
+#include "model/names.hpp"
+
+namespace talwen::input {
+
+namespace {
+
+// Heading lines at the top of a data set, before record A.
+constexpr int kHeadingLines = 10;
+
+// ---------------------------------------------------------------- numbers --
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// [sign] digits
+bool hasIntegerForm(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i) {
+        if (!isDigit(t[i])) return false;
+    }
+    return true;
+}
+
+// [sign] (digits [. [digits]] | . digits) [(E|e|D|d) [sign] digits]
+bool hasRealForm(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < t.size() && isDigit(t[i])) ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i == t.size()) return true;
+    if (t[i] != 'E' && t[i] != 'e' && t[i] != 'D' && t[i] != 'd') return false;
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i) {
+        if (!isDigit(t[i])) return false;
+    }
+    return true;
+}
+
+// -------------------------------------------------------------- the reader --
+
+enum class Kind { Real, Integer };
+
+struct Item {
+    std::string name;
+    Kind kind;
+    double* real = nullptr;
+    int* integer = nullptr;
+};
+
+Item real(std::string name, double& target) { return {std::move(name), Kind::Real, &target, nullptr}; }
+Item integer(std::string name, int& target) { return {std::move(name), Kind::Integer, nullptr, &target}; }
+std::string indexed(std::string_view name, int k) { return std::string(name) + "(" + std::to_string(k) + ")"; }
+
+// Reads the records of a data set line by line.
+class RecordReader {
+public:
+    RecordReader(std::string_view text, std::string_view label)
+        : text_(text), label_(label), lines_(splitLines(text)) {}
+
+    // Throws away `count` heading lines in front of the record `record`.
+    void skip(int count, char record, const std::vector<Item>& items) {
+        for (int n = 0; n < count; ++n) {
+            if (next_ >= lines_.size()) failEnd(record, items, 0);
+            ++next_;
+        }
+    }
+
+    // Reads one record: starts on a new line and stops after the line that
+    // holds its last value.
+    void read(char record, const std::vector<Item>& items) {
+        if (next_ >= lines_.size()) failEnd(record, items, 0);
+        std::size_t line = next_++;
+        std::size_t pos = 0;
+        bool commaIsEmptyValue = true;  // a comma here would stand for a null value
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::string_view s = content(line);
+            for (;;) {
+                while (pos < s.size() && isBlank(s[pos])) ++pos;
+                if (pos == s.size()) {
+                    if (next_ >= lines_.size()) failEnd(record, items, i);
+                    line = next_++;
+                    s = content(line);
+                    pos = 0;
+                    continue;
+                }
+                if (s[pos] == ',') {
+                    if (commaIsEmptyValue) {
+                        fail(line, record, items, i,
+                             "a comma with no value before it (empty values are not supported)");
+                    }
+                    commaIsEmptyValue = true;
+                    ++pos;
+                    continue;
+                }
+                if (s[pos] == '/') {
+                    fail(line, record, items, i, "'/' before the last value (ending a record early is not supported)");
+                }
+                break;
+            }
+            std::size_t stop = pos;
+            while (stop < s.size() && !isBlank(s[stop]) && s[stop] != ',' && s[stop] != '/') ++stop;
+            store(s.substr(pos, stop - pos), line, record, items, i);
+            pos = stop;
+            commaIsEmptyValue = false;
+        }
+        last_ = line;
+    }
+
+    // Index of the line that holds the last value read.
+    std::size_t lastLine() const { return last_; }
+
+    // Offset just past the line ending of that line.
+    std::size_t endOfLastLine() const { return lines_[last_].next; }
+
+    [[noreturn]] void fail(std::size_t line, char record, const std::vector<Item>& items, std::size_t item,
+                           std::string_view what) const {
+        std::string msg = std::string(label_) + " line " + std::to_string(line + 1) + ": record " + record;
+        if (item < items.size()) {
+            msg += " item " + std::to_string(item + 1) + " (" + items[item].name + ")";
+        }
+        msg += ": ";
+        msg += what;
+        throw InputError(msg);
+    }
+
+private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+    std::string_view content(std::size_t line) const {
+        return text_.substr(lines_[line].begin, lines_[line].length);
+    }
+
+    [[noreturn]] void failEnd(char record, const std::vector<Item>& items, std::size_t item) const {
+        const std::size_t line = lines_.empty() ? 0 : lines_.size() - 1;
+        fail(line, record, items, item,
+             item < items.size() ? "the file ends before this value" : "the file ends before this record");
+    }
+
+    void store(std::string_view token, std::size_t line, char record, const std::vector<Item>& items,
+               std::size_t i) const {
+        std::string shown(1, '\'');
+        shown += printable(token);
+        shown += '\'';
+        if (token.find('*') != std::string_view::npos) {
+            fail(line, record, items, i, shown + ": repeat counts are not supported");
+        }
+        // from_chars takes no leading '+'; the Fortran exponent letter D is E.
+        std::string digits(token.front() == '+' ? token.substr(1) : token);
+        const Item& item = items[i];
+        if (item.kind == Kind::Integer) {
+            if (!hasIntegerForm(token)) fail(line, record, items, i, shown + " is not an integer");
+            int value = 0;
+            const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (r.ec != std::errc{} || r.ptr != digits.data() + digits.size()) {
+                fail(line, record, items, i, shown + " is out of the range of an integer");
+            }
+            *item.integer = value;
+        } else {
+            if (!hasRealForm(token)) fail(line, record, items, i, shown + " is not a number");
+            for (char& c : digits) {
+                if (c == 'D' || c == 'd') c = 'E';
+            }
+            double value = 0;
+            const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (r.ec != std::errc{} || r.ptr != digits.data() + digits.size()) {
+                fail(line, record, items, i, shown + " is out of the range of a real number");
+            }
+            *item.real = value;
+        }
+    }
+
+    std::string_view text_;
+    std::string_view label_;
+    std::vector<Line> lines_;
+    std::size_t next_ = 0;  // index of the next line not yet read
+    std::size_t last_ = 0;  // index of the line of the last value read
+};
+
+}  // namespace
+
+// ----------------------------------------------------------- control file --
+
+void checkName(std::string_view name8, std::string_view label) {
+    const auto refuse = [&](std::string_view why) {
+        throw InputError(std::string(label) + ": the data-set name '" + printable(name8) + "' " + std::string(why));
+    };
+    for (const char c : name8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) refuse("contains a control character");
+        if (c == '/') refuse("contains '/'");
+        if (c == '\\') refuse("contains '\\'");
+    }
+    if (name8.find("..") != std::string_view::npos) refuse("contains '..'");
+}
+
+std::string readControlName(const std::filesystem::path& controlFile, std::string_view label) {
+    const std::optional<std::string> text = readWholeFile(controlFile);
+    if (!text) throw InputError(std::string(label) + ": the control file cannot be opened");
+    const std::vector<Line> lines = splitLines(*text);
+    if (lines.size() < 10) {
+        throw InputError(std::string(label) + ": the control file has " + std::to_string(lines.size()) +
+                         " lines, the data-set name is expected on line 10");
+    }
+    const Line& line = lines[9];
+    const std::string name = padName(std::string_view(*text).substr(line.begin, line.length));
+    checkName(name, std::string(label) + " line 10");
+    return name;
+}
+
+std::string paddedName(std::string_view name) {
+    if (name.empty()) throw InputError("data-set name: empty");
+    if (name.size() > kNameLength) {
+        throw InputError("data-set name '" + std::string(name) + "': longer than 8 characters");
+    }
+    const std::string name8 = padName(name);
+    checkName(name8, "data-set name '" + std::string(name) + "'");
+    return name8;
+}
+
+std::vector<std::string> paddedNames(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const std::string& n : names) {
+        std::string name8 = paddedName(n);
+        if (!seen.insert(name8).second) throw InputError("data-set name '" + n + "': given more than once");
+        out.push_back(std::move(name8));
+    }
+    return out;
+}
+
+// --------------------------------------------------------------- data set --
+
+ReadResult DANE(std::string_view text, std::string_view label) {
+    ReadResult result;
+    DataSet& ds = result.data;
+    RecordReader in(text, label);
+
+    const std::vector<Item> a{real("WZ", ds.WZ),     real("ALFW", ds.ALFW), real("EPS", ds.EPS),
+                              real("GAM", ds.GAM),   real("TEMP", ds.TEMP), real("ETA", ds.ETA),
+                              integer("ILEP", ds.ILEP)};
+    in.skip(kHeadingLines, 'A', a);
+    in.read('A', a);
+
+    const std::vector<Item> b{real("OBR", ds.OBR), real("D", ds.D),   real("L", ds.L),
+                              real("BR", ds.BR),   real("CR", ds.CR), integer("LKL", ds.LKL)};
+    in.skip(2, 'B', b);
+    in.read('B', b);
+    if (ds.LKL > kMaxWedges) {
+        in.fail(in.lastLine(), 'B', b, 5,
+                std::to_string(ds.LKL) + " wedges, at most " + std::to_string(kMaxWedges) + " are allowed");
+    }
+
+    const int n = std::max(ds.LKL, 0);
+    std::vector<Item> c, d, e;
+    for (int k = 1; k <= n; ++k) {
+        const auto K = static_cast<std::size_t>(k);
+        c.push_back(real(indexed("FIPW", k), ds.FIPW[K]));
+        c.push_back(real(indexed("FIKW", k), ds.FIKW[K]));
+        d.push_back(real(indexed("XSW", k), ds.XSW[K]));
+        d.push_back(real(indexed("YSW", k), ds.YSW[K]));
+        e.push_back(integer(indexed("NPFI", k), ds.NPFI[K]));
+    }
+    in.skip(2, 'C', c);
+    in.read('C', c);
+    in.skip(2, 'D', d);
+    in.read('D', d);
+    in.skip(2, 'E', e);
+    in.read('E', e);
+
+    const std::vector<Item> f{integer("NPZ", ds.NPZ), real("TOL", ds.TOL),   integer("IMAX", ds.IMAX),
+                              real("DOKW", ds.DOKW),  integer("ISOM", ds.ISOM), real("DXY0", ds.DXY0),
+                              integer("IDRUK", ds.IDRUK)};
+    in.skip(2, 'F', f);
+    in.read('F', f);
+
+    const std::vector<Item> g{real("PZW", ds.PZW), real("RO", ds.RO), real("KPAR", ds.KPAR), real("HGRW", ds.HGRW)};
+    in.skip(2, 'G', g);
+    in.read('G', g);
+
+    const std::vector<Item> h{real("RA", ds.RA),   real("RB", ds.RB), real("KOM", ds.KOM), real("KLA", ds.KLA),
+                              real("FIO", ds.FIO), real("RG", ds.RG), real("MI", ds.MI)};
+    in.skip(5, 'H', h);
+    in.read('H', h);
+
+    result.end = in.endOfLastLine();
+    return result;
+}
+
+}  // namespace talwen::input

@@ -1,0 +1,51 @@
+// Reading the control file, data-set names and the data set.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/input_error.hpp"
+#include "model/data_set.hpp"
+
+namespace talwen::input {
+
+// The data-set name from the control file: lines 1 .. 9 are skipped, the
+// first eight characters of line 10 are the name, filled up with blanks to
+// eight. `label` names the file in messages (e.g. "DAN/AANAZWA"). Throws
+// InputError for a missing file, a file of fewer than 10 lines or a name that
+// checkName refuses.
+std::string readControlName(const std::filesystem::path& controlFile, std::string_view label);
+
+// Refuses a data-set name that would lead out of the data folder or corrupt
+// the file names built from it: a '/', a '\\', "..", or a control character
+// (below 0x20, or 0x7f). Blanks are allowed and stay part of the name.
+void checkName(std::string_view name8, std::string_view label);
+
+// A data-set name given on the command line, as the control file holds it:
+// filled up with blanks to eight characters. Throws InputError for a name
+// longer than eight characters, an empty name, or one that checkName refuses.
+std::string paddedName(std::string_view name);
+
+// The padded names, refusing (InputError) a name given twice.
+std::vector<std::string> paddedNames(const std::vector<std::string>& names);
+
+struct ReadResult {
+    DataSet data;
+    // Byte offset just past the line ending of the line that holds the last
+    // value of record H (the end of the text when that line has none).
+    std::size_t end = 0;
+};
+
+// Reads the data set from its text: 10 heading lines, then the records A .. H
+// with their heading lines between them. A record is a list of numbers
+// separated by blanks and/or one comma; it starts on a new line, may run over
+// several lines, and the rest of the line after its last value is ignored.
+// `label` names the file in messages. Throws InputError for a value that is not
+// a number of the right kind, a file that ends before record H is complete, a
+// null value, a slash, a repeat count, or more than four wedges.
+ReadResult DANE(std::string_view text, std::string_view label);
+
+}  // namespace talwen::input

@@ -1,0 +1,36 @@
+// How a numerical procedure ended: completed, or the condition that stopped
+// it with the figures that go with it. Numerical ends are values, never
+// exceptions; exceptions are kept for refused input and broken preconditions.
+#pragma once
+
+#include <string>
+
+namespace talwen {
+
+enum class Status {
+    Completed,
+    StartInsideBush,          // the start position puts the journal into the bush
+    EquilibriumNotFound,      // no force balance within ISOM iterations
+    StaticSolverLimit,        // SOR: IMAX sweeps at every relaxation factor
+    PerturbationSolverLimit,  // SOR1: IMAX sweeps
+    SingularSystem,           // LINSET: no pivot in a column
+    RootsNotFound,            // DPOLRT: IER ≠ 0
+};
+
+struct Outcome {
+    Status status = Status::Completed;
+    int wedge = 0;       // the wedge where it stopped (0: none)
+    int line = 0;        // the global circumferential line (start position inside the bush)
+    int sweeps = 0;      // sweeps of the pressure solution that stopped
+    int retries = 0;     // relaxation factors tried after the first (SOR)
+    int iterations = 0;  // equilibrium iterations made (ISO)
+    int code = 0;        // IER of the root finder
+
+    bool completed() const { return status == Status::Completed; }
+};
+
+// A short English reason, one line: what stopped the calculation. Sweeps and
+// batch summaries show it; "completed" for a completed outcome.
+std::string reason(const Outcome& o);
+
+}  // namespace talwen
