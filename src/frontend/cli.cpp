@@ -17,6 +17,7 @@
 #include "driver/sweep.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/progress.hpp"
+#include "frontend/thermal_command.hpp"
 #include "plots/plots.hpp"
 
 namespace talwen::frontend {
@@ -245,6 +246,9 @@ int main(int argc, char** argv) {
                          "position, film, losses, stiffness, damping, stability limit")
         ->type_name("DIR");
 
+    ThermalOptions thermalOptions;
+    CLI::App* thermalCmd = addThermalCommand(app, thermalOptions);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -253,6 +257,7 @@ int main(int argc, char** argv) {
     }
 
     if (runCmd->parsed()) return runCommand(run, std::cout, std::cerr);
+    if (thermalCmd->parsed()) return thermalCommand(thermalOptions, std::cout, std::cerr);
     if (sweepCmd->parsed()) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
         return sweepCommand(sw, std::cout, std::cerr);
