@@ -238,6 +238,10 @@ CLI::App* addThermalCommand(CLI::App& app, ThermalOptions& o) {
     cmd->add_option("--max-iterations", o.maxIterations, "Most operating-point calculations")
         ->type_name("N")
         ->capture_default_str();
+    cmd->add_option("--start", o.start,
+                    "Temperature of the first calculation [C] (default: the inlet; a warmer start helps a "
+                    "viscous oil whose point at the inlet temperature cannot be computed)")
+        ->type_name("T_C");
     cmd->add_option("--h-lim", o.hLim, "Least minimum film thickness [m] (default by diameter: 3..10 um)")
         ->type_name("M");
     cmd->add_option("--t-max", o.tMax, "Highest oil outlet temperature [C] (default 100)")->type_name("C");
@@ -272,6 +276,7 @@ int thermalCommand(const ThermalOptions& o, std::ostream& out, std::ostream& err
         opt.heatToOil = o.heatToOil;
         opt.tolerance = o.tolerance;
         opt.maxIterations = o.maxIterations;
+        opt.startC = o.start;
         opt.limits.minimumFilm_m = o.hLim;
         if (o.tMax) opt.limits.maxOutletC = *o.tMax;
         if (o.pMax) opt.limits.maxSpecificLoad_Pa = *o.pMax;

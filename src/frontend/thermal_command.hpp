@@ -26,6 +26,7 @@ struct ThermalOptions {
     double heatToOil = 1.0;            // --heat-to-oil
     double tolerance = 0.1;            // --tolerance [K]
     int maxIterations = 30;            // --max-iterations
+    std::optional<double> start;       // --start T [C]: first temperature (default: the inlet)
     std::optional<double> hLim;        // --h-lim [m]
     std::optional<double> tMax;        // --t-max [C]
     std::optional<double> pMax;        // --p-max [Pa]

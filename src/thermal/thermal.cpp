@@ -1,5 +1,6 @@
 #include "thermal/thermal.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -80,6 +81,13 @@ ThermalResult solve(const DataSet& ds, const Lubricant& lubricant, const Options
     require(std::isfinite(o.tolerance) && o.tolerance > 0,
             "temperature tolerance must be a positive number (got " + text(o.tolerance) + ")");
     require(o.maxIterations >= 1, "at least one iteration is needed");
+    require(std::isfinite(o.maxStepK) && o.maxStepK > 0, "the largest temperature step must be positive");
+    require(std::isfinite(o.maxTemperatureC) && o.maxTemperatureC > o.inletC,
+            "the highest temperature must lie above the inlet temperature");
+    const double start = o.startC.value_or(o.inletC);
+    require(std::isfinite(start) && start >= o.inletC && start <= o.maxTemperatureC,
+            "start temperature must lie between the inlet temperature and " + text(o.maxTemperatureC) + " C (got " +
+                text(start) + ")");
     const double eta0 = lubricant.viscosity(o.inletC);
     require(std::isfinite(eta0) && eta0 > 0, "the viscosity at the inlet temperature " + text(o.inletC) +
                                                  " C is not a positive number (" + text(eta0) + " Pa s)");
@@ -90,7 +98,7 @@ ThermalResult solve(const DataSet& ds, const Lubricant& lubricant, const Options
     res.inletC = o.inletC;
     End lo, hi;         // lo: the heat balance asks for a higher temperature, hi: a lower one
     int keptSide = 0;   // +1 lo kept twice in a row, -1 hi (Illinois modification)
-    double T = o.inletC;
+    double T = start;
     try {
         for (int k = 1; k <= o.maxIterations; ++k) {
             DataSet pointData;
@@ -126,8 +134,17 @@ ThermalResult solve(const DataSet& ds, const Lubricant& lubricant, const Options
                     keptSide = 1;
                 }
                 T = lo.T - lo.r * (hi.T - lo.T) / (hi.r - lo.r);
+            } else if (lo.set) {
+                // hotter, but by a bounded step and not beyond the highest temperature
+                if (T >= o.maxTemperatureC) {
+                    res.reason = "the heat balance asks for more than " + text(o.maxTemperatureC) +
+                                 " C (change +" + text(it.change) + " K at " + text(T) + " C)";
+                    break;
+                }
+                T = std::min({it.balanceEffectiveC, T + o.maxStepK, o.maxTemperatureC});
             } else {
-                T = it.balanceEffectiveC;
+                // a warm start that was too warm: cooler, not below the inlet
+                T = std::max(it.balanceEffectiveC, o.inletC);
             }
         }
         res.completed = true;
@@ -137,14 +154,14 @@ ThermalResult solve(const DataSet& ds, const Lubricant& lubricant, const Options
     }
 
     const Iteration& last = res.iterations.back();
-    if (!res.converged) {
+    if (!res.converged && res.reason.empty()) {
         std::ostringstream why;
         why << "the effective temperature did not settle within " << o.maxIterations
             << " operating-point calculations (last change " << last.change << " K, tolerance " << o.tolerance
             << " K)";
         res.reason = why.str();
-        return res;
     }
+    if (!res.converged) return res;
     res.outletC = last.outletC;
     res.viscosity = lubricant.viscosity(res.effectiveC);
     res.density = lubricant.density(res.effectiveC);

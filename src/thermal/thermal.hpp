@@ -62,6 +62,16 @@ struct Options {
     double heatToOil = 1.0;    // fraction of the power loss carried away by the oil, 0 < k <= 1
     double tolerance = 0.1;    // [K]
     int maxIterations = 30;
+    // Temperature of the first calculation; empty: the inlet temperature.
+    // A warmer start helps a viscous oil whose point at the inlet
+    // temperature cannot be computed.
+    std::optional<double> startC;
+    // Largest rise of the temperature from one calculation to the next
+    // before the solution is bracketed [K], and the highest temperature
+    // tried [C]: the heat balance at a cold start can ask for absurd
+    // temperatures, at which the oil laws mean nothing.
+    double maxStepK = 50.0;
+    double maxTemperatureC = 250.0;
     Limits limits;
 };
 

@@ -105,6 +105,46 @@ TEST(EffectiveTemperature, ConvergesWherePlainSubstitutionOscillates) {
     }
 }
 
+// A warmer start gives the same temperature; before the solution is
+// bracketed the temperature rises by bounded steps and not beyond the highest
+// temperature, where a balance that still asks for more ends the iteration.
+TEST(EffectiveTemperature, StartStepsAndHighestTemperature) {
+    const Lubricant oil = Lubricant::isoGrade(46, 100, 870);
+    ModelPoint model;
+    Options o;
+    o.inletC = 40;
+    const ThermalResult cold = solve(bearing(), oil, o, function(model));
+    ASSERT_TRUE(cold.converged);
+    for (double start : {60.0, 90.0, 200.0}) {
+        o.startC = start;
+        model.calls.clear();
+        const ThermalResult warm = solve(bearing(), oil, o, function(model));
+        ASSERT_TRUE(warm.converged) << start << ": " << warm.reason;
+        EXPECT_EQ(model.calls.front().ETA, oil.viscosity(start));
+        EXPECT_NEAR(warm.effectiveC, cold.effectiveC, 2 * o.tolerance) << start;
+    }
+    o.startC.reset();
+    o.startC = 30;  // below the inlet
+    EXPECT_THROW(solve(bearing(), oil, o, function(model)), std::invalid_argument);
+    o.startC.reset();
+
+    // the first balance asks for about 200 C: the steps stay within 50 K
+    const ThermalResult r = solve(bearing(), oil, o, function(model));
+    ASSERT_TRUE(r.converged);
+    EXPECT_GT(model.balance(oil, o, o.inletC), o.inletC + 100);
+    for (std::size_t i = 1; i < r.iterations.size(); ++i) {
+        EXPECT_LE(r.iterations[i].effectiveC - r.iterations[i - 1].effectiveC, o.maxStepK + 1e-9);
+    }
+
+    ModelPoint furnace;
+    furnace.lossPerViscosity = 1e8;
+    const ThermalResult hot = solve(bearing(), oil, o, function(furnace));
+    EXPECT_TRUE(hot.completed);
+    EXPECT_FALSE(hot.converged);
+    EXPECT_EQ(hot.iterations.back().effectiveC, o.maxTemperatureC);
+    EXPECT_NE(hot.reason.find("more than 250 C"), std::string::npos) << hot.reason;
+}
+
 TEST(EffectiveTemperature, ConstantViscosityTakesOneCalculation) {
     DataSet ds = bearing();
     const Lubricant constant = Lubricant::fromDataSet(ds);
