@@ -3,6 +3,7 @@
 // reports and leaves the data set alone, and its exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -107,6 +108,31 @@ TEST(ThermalCommand, FailedChecksStillCompleteWithTheVerdict) {
         EXPECT_EQ(c["ok"], false) << c["name"];
         EXPECT_LT(c["margin"].get<double>(), 0) << c["name"];
     }
+}
+
+// At 1000 rpm the stability formula gives no real limit speed (OMEGAGR < 0):
+// the check has no limit (null) and goes by the roots of the run's dynamics.
+TEST(ThermalCommand, StabilityWithoutARealLimitSpeedGoesByTheRoots) {
+    WorkDir w;
+    std::string text = exampleText();
+    const std::string speedLine = "3000.0 0.1 0.05";
+    ASSERT_NE(text.find(speedLine), std::string::npos);
+    text.replace(text.find(speedLine), 6, "1000.0");
+    w.putDataSet("SLOW1000", text);
+    const auto t = w.run(TALWEN_EXE, "thermal SLOW1000 --inlet 40 --json -");
+    ASSERT_EQ(t.status, 0) << t.err;
+    const json j = json::parse(t.out);
+    ASSERT_LT(j["dynamics"]["OMEGAGR_rad_s"].get<double>(), 0);
+    const json& c = j["checks"][3];
+    EXPECT_EQ(c["name"], "stability");
+    EXPECT_TRUE(c["limit"].is_null());
+    EXPECT_TRUE(c["margin"].is_null());
+    double largest = -1e300;
+    for (int i = 0; i < j["dynamics"]["M"].get<int>(); ++i) {
+        largest = std::max(largest, j["dynamics"]["roots"][static_cast<std::size_t>(i)]["RR"].get<double>());
+    }
+    EXPECT_EQ(c["ok"], largest < 0);
+    EXPECT_NE(c["note"].get<std::string>().find("roots"), std::string::npos);
 }
 
 TEST(ThermalCommand, NotConvergedIsStatusOne) {
