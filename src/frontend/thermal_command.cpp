@@ -1,6 +1,7 @@
 #include "frontend/thermal_command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -28,12 +29,15 @@ namespace {
 
 std::string line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string line(const char* fmt, ...) {
-    char buffer[512];
-    va_list args;
+    va_list args, again;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, fmt, args);
     va_end(args);
-    return std::string(buffer) + '\n';
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, fmt, again);
+    va_end(again);
+    return text + '\n';
 }
 
 thermal::PointSummary summary(const RunResults& r) {
@@ -105,7 +109,7 @@ std::string report(const std::string& name8, const thermal::Lubricant& lub, cons
     }
     t += '\n';
     if (!res.converged) {
-        t += line("NOT CONVERGED: %s", res.reason.c_str());
+        t += line("%s: %s", res.completed ? "NOT CONVERGED" : "ABORTED", res.reason.c_str());
         return t;
     }
     const std::size_t n = res.iterations.size();
