@@ -19,6 +19,7 @@
 #include "io/text.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/progress.hpp"
+#include "frontend/thermal_command.hpp"
 #include "plots/plots.hpp"
 
 namespace talwen::frontend {
@@ -242,6 +243,9 @@ int main(int argc, char** argv) {
                          "position, film, losses, stiffness, damping, stability limit")
         ->type_name("DIR");
 
+    ThermalOptions thermalOptions;
+    CLI::App* thermalCmd = addThermalCommand(app, thermalOptions);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -250,6 +254,7 @@ int main(int argc, char** argv) {
     }
 
     if (runCmd->parsed()) return runCommand(run, std::cout, std::cerr);
+    if (thermalCmd->parsed()) return thermalCommand(thermalOptions, std::cout, std::cerr);
     if (sweepCmd->parsed()) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
         return sweepCommand(sw, std::cout, std::cerr);

@@ -1,0 +1,133 @@
+// The effective-temperature iteration on the real operating point of the
+// bundled example: bit-for-bit the isothermal run for a constant viscosity,
+// the heat balance at the converged point, and the physics: the effective
+// temperature rises with speed and falls with supply pressure, the minimum
+// film falls with load.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/operating_point.hpp"
+#include "io/reader.hpp"
+#include "model/events.hpp"
+#include "support/workdir.hpp"
+#include "thermal/thermal.hpp"
+
+namespace {
+
+using namespace talwen;
+using talwen::thermal::Lubricant;
+
+DataSet example() {
+    const std::filesystem::path file =
+        std::filesystem::path(TALWEN_TEST_DATA) / ".." / ".." / "examples" / "DAN" / "PRZYKLAD.DAN";
+    return input::DANE(talwen::testing::readFile(file), "PRZYKLAD.DAN").data;
+}
+
+struct Solved {
+    thermal::ThermalResult result;
+    std::optional<OperatingPoint> last;
+};
+
+Solved solve(const DataSet& ds, const Lubricant& oil, double inletC) {
+    Solved s;
+    thermal::Options o;
+    o.inletC = inletC;
+    s.result = thermal::solve(ds, oil, o, [&s](const DataSet& d) {
+        NullEvents log;
+        s.last = analysis::computeOperatingPoint(d, log);
+        thermal::PointSummary p;
+        p.GM_kW = s.last->results.powerLoss;
+        p.QC_m3_s = s.last->results.oilFlow;
+        p.HMIN_m = s.last->results.hmin;
+        p.OMEGAGR_rad_s = s.last->dynamics.OMEGAGR;
+        return p;
+    });
+    return s;
+}
+
+TEST(ThermalOperatingPoint, ConstantViscosityGivesTheIsothermalRunBitForBit) {
+    const DataSet ds = example();
+    ASSERT_EQ(ds.ILEP, 0);
+    NullEvents log;
+    const OperatingPoint iso = analysis::computeOperatingPoint(ds, log);
+    const Solved s = solve(ds, Lubricant::fromDataSet(ds), 40.0);
+    ASSERT_TRUE(s.result.converged);
+    ASSERT_EQ(s.result.iterations.size(), 1u);
+    const OperatingPoint& t = *s.last;
+    EXPECT_EQ(t.film.friction, iso.film.friction);
+    EXPECT_EQ(t.film.flow, iso.film.flow);
+    EXPECT_EQ(t.film.WX, iso.film.WX);
+    EXPECT_EQ(t.film.WY, iso.film.WY);
+    EXPECT_EQ(t.results.eps, iso.results.eps);
+    EXPECT_EQ(t.results.gamDeg, iso.results.gamDeg);
+    EXPECT_EQ(t.results.powerLoss, iso.results.powerLoss);
+    EXPECT_EQ(t.results.oilFlow, iso.results.oilFlow);
+    EXPECT_EQ(t.results.hmin, iso.results.hmin);
+    EXPECT_EQ(t.results.pmax, iso.results.pmax);
+    EXPECT_EQ(t.results.stiffness, iso.results.stiffness);
+    EXPECT_EQ(t.results.damping, iso.results.damping);
+    EXPECT_EQ(t.dynamics.OMEGAGR, iso.dynamics.OMEGAGR);
+    EXPECT_EQ(t.dynamics.RR, iso.dynamics.RR);
+    EXPECT_EQ(s.result.final.GM_kW, iso.results.powerLoss);
+}
+
+TEST(ThermalOperatingPoint, HeatBalanceHoldsAtTheConvergedPoint) {
+    DataSet builtIn = example();
+    builtIn.ILEP = 2;
+    const DataSet ds = example();
+    struct Case {
+        const char* what;
+        DataSet data;
+        Lubricant oil;
+    };
+    for (const Case& c : {Case{"ILEP 2", builtIn, Lubricant::fromDataSet(builtIn)},
+                          Case{"VG46", ds, Lubricant::isoGrade(46, 100, 870)},
+                          Case{"VG100 VI 150", ds, Lubricant::isoGrade(100, 150, 880)}}) {
+        const Solved s = solve(c.data, c.oil, 45.0);
+        ASSERT_TRUE(s.result.converged) << c.what << ": " << s.result.reason;
+        const double T = s.result.effectiveC;
+        // the final results were computed with the viscosity at T
+        EXPECT_EQ(s.last->derived.scales.viscosity, c.oil.viscosity(T)) << c.what;
+        // and carry the heat balance to within the tolerance
+        const double outlet =
+            45.0 + s.last->results.powerLoss * 1000.0 / (c.oil.density(T) * c.oil.heatCapacity() * s.last->results.oilFlow);
+        EXPECT_LT(std::fabs(0.5 * (45.0 + outlet) - T), 0.1) << c.what;
+        EXPECT_GT(T, 45.0) << c.what;
+    }
+}
+
+// Effective temperature and minimum film of the example (VG 46, inlet 40 C)
+// with one value of the data set changed.
+std::vector<Solved> series(void (*set)(DataSet&, double), std::initializer_list<double> values) {
+    std::vector<Solved> out;
+    for (double v : values) {
+        DataSet ds = example();
+        set(ds, v);
+        out.push_back(solve(ds, Lubricant::isoGrade(46, 100, 870), 40.0));
+        EXPECT_TRUE(out.back().result.converged) << v << ": " << out.back().result.reason;
+    }
+    return out;
+}
+
+TEST(ThermalOperatingPoint, PhysicsOfTheOperatingTemperature) {
+    const auto speeds = series([](DataSet& d, double v) { d.OBR = v; }, {1000, 3000, 6000, 12000});
+    for (std::size_t i = 1; i < speeds.size(); ++i) {
+        EXPECT_GT(speeds[i].result.effectiveC, speeds[i - 1].result.effectiveC + 1.0) << "speed step " << i;
+    }
+    const auto pressures = series([](DataSet& d, double v) { d.PZW = v; }, {0.5e5, 1e5, 3e5, 10e5});
+    for (std::size_t i = 1; i < pressures.size(); ++i) {
+        EXPECT_LT(pressures[i].result.effectiveC, pressures[i - 1].result.effectiveC) << "pressure step " << i;
+        EXPECT_GT(pressures[i].result.final.QC_m3_s, pressures[i - 1].result.final.QC_m3_s);
+    }
+    const auto loads = series([](DataSet& d, double v) { d.WZ = v; }, {1000, 5000, 20000, 40000});
+    for (std::size_t i = 1; i < loads.size(); ++i) {
+        EXPECT_LT(loads[i].result.final.HMIN_m, loads[i - 1].result.final.HMIN_m) << "load step " << i;
+    }
+}
+
+}  // namespace
