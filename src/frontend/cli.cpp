@@ -16,6 +16,7 @@
 #include "driver/input.hpp"
 #include "driver/sweep.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/new_data_set.hpp"
 #include "frontend/progress.hpp"
 #include "plots/plots.hpp"
 
@@ -245,6 +246,9 @@ int main(int argc, char** argv) {
                          "position, film, losses, stiffness, damping, stability limit")
         ->type_name("DIR");
 
+    NewOptions nw;
+    CLI::App* newCmd = addNewCommand(app, nw);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -253,6 +257,7 @@ int main(int argc, char** argv) {
     }
 
     if (runCmd->parsed()) return runCommand(run, std::cout, std::cerr);
+    if (newCmd->parsed()) return newCommand(nw, std::cout, std::cerr);
     if (sweepCmd->parsed()) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
         return sweepCommand(sw, std::cout, std::cerr);
