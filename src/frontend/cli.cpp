@@ -18,6 +18,7 @@
 #include "frontend/json_output.hpp"
 #include "frontend/new_data_set.hpp"
 #include "frontend/progress.hpp"
+#include "plots/orbit_validity.hpp"
 #include "plots/plots.hpp"
 
 namespace talwen::frontend {
@@ -62,15 +63,20 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     // Pictures of each completed run, written on the thread that made it; a
     // picture that cannot be written is reported once the runs are done.
     std::vector<std::string> plotErrors(names8.size());  // one element per run
+    std::vector<std::string> orbitWarnings(names8.size());
     const auto plot = [&](std::size_t index, const ClassicOutcome& outcome) {
         if (o.plots.empty() || !outcome.results) return;
         try {
             plots::writeRunPlots(*outcome.results, names8[index], o.plots);
+            if (const auto w = plots::orbitWarning(*outcome.results))
+                orbitWarnings[index] = plots::fileStem(names8[index]) + ": warning: " + *w;
         } catch (const std::exception& e) {
             plotErrors[index] = "pictures of " + plots::fileStem(names8[index]) + ": " + e.what();
         }
     };
     const auto reportPlotErrors = [&](int status) {
+        for (const std::string& w : orbitWarnings)
+            if (!w.empty()) err << "talwen: " << w << '\n';
         for (const std::string& e : plotErrors) {
             if (e.empty()) continue;
             err << "talwen: " << e << '\n';
