@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build and test dependencies that are missing (Debian packages).
+# With --docs also what scripts/refresh-docs.sh needs to draw the generated
+# documents (python3-matplotlib for Debian's /usr/bin/python3).
 set -euo pipefail
 
 need=()
@@ -7,11 +9,17 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkgconf)
+# Debian's python3 runs the validation test (standard library only).
+[ -x /usr/bin/python3 ] || need+=(python3)
 # libplplot-dev brings the PLplot library with its SVG driver and font data
 # (libplplot17, libplplot-data), which the pictures (--plots) need at run time.
 for pkg in libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
+
+if [ "${1:-}" = "--docs" ]; then
+  dpkg -s python3-matplotlib >/dev/null 2>&1 || need+=(python3-matplotlib)
+fi
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"

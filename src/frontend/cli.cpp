@@ -18,8 +18,10 @@
 #include "io/reader.hpp"
 #include "io/text.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/new_data_set.hpp"
 #include "frontend/progress.hpp"
 #include "frontend/thermal_command.hpp"
+#include "app/orbit_validity.hpp"
 #include "plots/plots.hpp"
 
 namespace talwen::frontend {
@@ -63,15 +65,20 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     // Pictures of each completed run, written on the thread that made it; a
     // picture that cannot be written is reported once the runs are done.
     std::vector<std::string> plotErrors(names8.size());  // one element per run
+    std::vector<std::string> orbitWarnings(names8.size());
     const auto plot = [&](std::size_t index, const ClassicOutcome& outcome) {
         if (o.plots.empty() || !outcome.point.outcome.completed()) return;
         try {
             plots::writeRunPlots(outcome.point, names8[index], o.plots);
+            if (const auto w = orbitWarning(outcome.point))
+                orbitWarnings[index] = plots::fileStem(names8[index]) + ": warning: " + *w;
         } catch (const std::exception& e) {
             plotErrors[index] = "pictures of " + plots::fileStem(names8[index]) + ": " + e.what();
         }
     };
     const auto reportPlotErrors = [&](int status) {
+        for (const std::string& w : orbitWarnings)
+            if (!w.empty()) err << "talwen: " << w << '\n';
         for (const std::string& e : plotErrors) {
             if (e.empty()) continue;
             err << "talwen: " << e << '\n';
@@ -245,6 +252,8 @@ int main(int argc, char** argv) {
 
     ThermalOptions thermalOptions;
     CLI::App* thermalCmd = addThermalCommand(app, thermalOptions);
+    NewOptions nw;
+    CLI::App* newCmd = addNewCommand(app, nw);
 
     try {
         app.parse(argc, argv);
@@ -255,6 +264,7 @@ int main(int argc, char** argv) {
 
     if (runCmd->parsed()) return runCommand(run, std::cout, std::cerr);
     if (thermalCmd->parsed()) return thermalCommand(thermalOptions, std::cout, std::cerr);
+    if (newCmd->parsed()) return newCommand(nw, std::cout, std::cerr);
     if (sweepCmd->parsed()) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
         return sweepCommand(sw, std::cout, std::cerr);

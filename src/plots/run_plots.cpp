@@ -12,6 +12,7 @@
 #include "model/constants.hpp"
 #include "model/names.hpp"
 #include "plots/canvas.hpp"
+#include "app/orbit_validity.hpp"
 #include "plots/plots.hpp"
 
 namespace talwen::plots {
@@ -161,8 +162,9 @@ fs::path wedgePicture(const OperatingPoint& r, const FilmField& w, const std::st
     if (pWedge > 0) {
         c.markers({phiPMax}, {zPMax}, kRed, 1.4);
         const double f = (phiPMax - phi0) / (phi1 - phi0);
-        c.text(phiPMax, zPMax + 0.05 * halfLength, f < 0.1 ? 0.0 : f > 0.9 ? 1.0 : 0.5, "p max",
-               kBlack, 0.85);
+        // above the marker, clear of the axis (below it near the bush edge)
+        const double zLabel = zPMax > 0.8 * halfLength ? zPMax - 0.1 * halfLength : zPMax + 0.1 * halfLength;
+        c.text(phiPMax, zLabel, f < 0.1 ? 0.0 : f > 0.9 ? 1.0 : 0.5, "p max", kBlack, 0.85);
     }
     c.box("bcnst", "bcnstv");
     c.edgeText("t", 3.4, 0.5, 0.5, title + ": pressure field of wedge " + std::to_string(NKL), kBlack,
@@ -404,6 +406,12 @@ fs::path orbitPicture(const OperatingPoint& r, const std::string& title, const f
                load + ", frequency " + number(k, 4) + " × shaft speed;  CR = " +
                    number(geo.clearance * 1e6, 4) + " µm",
                kBlack, 0.9);
+
+    // An orbit that reaches the bore is outside what the linear film describes.
+    if (orbitWarning(r))
+        c.edgeText("b", 5.4, 0.5, 0.5,
+                   "The journal orbit reaches the bore (film ≤ 0): the linear result is not valid there.", kRed,
+                   1.05);
 
     const double CR = geo.clearance;
     const auto semiAxes = [CR](const Orbit& o) {

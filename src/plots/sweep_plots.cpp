@@ -119,20 +119,31 @@ fs::path stabilityChart(const Sweep& s, sweep::Variable variable, const fs::path
     c.line(s.x, runY, kBlack, 2.0, kDashed);
     c.line(limX, limY, kRed, 2.5);
     c.markers(limX, limY, kRed, 0.9);
+    // Points whose coefficients give no real limit: stable at every speed.
+    std::vector<double> noLimitX, noLimitY;
+    for (std::size_t i = 0; i < s.points.size(); ++i) {
+        const double w = s.points[i]->OMEGAGR;
+        if (!(std::isfinite(w) && w > 0)) {
+            noLimitX.push_back(s.x[i]);
+            noLimitY.push_back(ys.hi - 0.03 * (ys.hi - ys.lo));
+        }
+    }
+    if (!noLimitX.empty()) c.markers(noLimitX, noLimitY, kGreen, 1.3);
     c.box("bcnst", "bcnstv");
     c.edgeText("l", 3.8, 0.5, 0.5, "angular speed ω [rad/s]");
     std::string extra = "stable where the running speed lies below the limit";
     const std::size_t missing = s.points.size() - limX.size();
     if (missing > 0)
-        extra += ";  no real limit at " + std::to_string(missing) + " point" +
-                 (missing == 1 ? "" : "s");
+        extra += ";  " + std::to_string(missing) + " point" + (missing == 1 ? " has" : "s have") +
+                 " no limit: stable at all speeds (marked at the top)";
     heading(c, s, "stability limit", extra);
     const std::string running = variable == sweep::Variable::Speed
                                     ? "running speed ω = π·n/30"
                                     : "running speed ω = π·n/30 (n fixed)";
-    c.legend({{"stability limit ω#dgr#u", kRed, LegendEntry::Kind::Line, kSolid, 2.5},
-              {running, kBlack, LegendEntry::Kind::Line, kDashed, 2.0}},
-             0.12, 0.03, 2);
+    std::vector<LegendEntry> entries = {{"stability limit ω#dgr#u", kRed, LegendEntry::Kind::Line, kSolid, 2.5},
+                                        {running, kBlack, LegendEntry::Kind::Line, kDashed, 2.0}};
+    if (missing > 0) entries.push_back({"no limit: stable at all speeds", kGreen, LegendEntry::Kind::Marker});
+    c.legend(entries, 0.12, 0.03, 2);
     return file;
 }
 
@@ -177,7 +188,10 @@ std::vector<fs::path> writeSweepPlots(const std::vector<sweep::Point>& points,
     files.push_back(twoAxisChart(
         s, file("position"), "eccentricity and attitude angle",
         {"eccentricity ratio ε [-]", series([](const OperatingResults& r) { return r.eps; }), kBlue},
-        {"attitude angle γ [deg]", series([](const OperatingResults& r) { return r.gamDeg; }), kRed}));
+        // The attitude angle from the load line to the line of centres, in the
+        // direction of rotation (GAM is the absolute angle of the journal centre).
+        {"attitude angle GAM − FI [deg]",
+         series([](const OperatingResults& r) { return std::fmod(r.gamDeg - r.fiDeg + 720.0, 360.0); }), kRed}));
     files.push_back(twoAxisChart(
         s, file("film"), "minimum film and peak pressure",
         {"minimum film h min [µm]", series([](const OperatingResults& r) { return r.hmin * 1e6; }),

@@ -49,7 +49,9 @@ void expectWellFormed(const fs::path& dir) {
 }
 
 // The run's reports and console output are those of the run without
-// pictures; the pictures are in the folder.
+// pictures; the pictures are in the folder. This data set's rotating load
+// (half the static load) drives the journal orbit into the bore, which the
+// run reports as a warning on standard error.
 TEST(PlotsCommandLine, RunWritesThePicturesAndChangesNothingElse) {
     const std::string name = "CYL2G001";
     WorkDir wd;
@@ -57,7 +59,9 @@ TEST(PlotsCommandLine, RunWritesThePicturesAndChangesNothingElse) {
     putReference(wd, name);
     const auto r = wd.run(TALWEN_EXE, "run --plots pics");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err,
+              "talwen: CYL2G001: warning: the journal orbit (semi-major axis 0.863 CR about EPS = 0.649) "
+              "reaches the bore: the linear orbit is not valid there\n");
     EXPECT_EQ(r.out, readFile(kReference / name / "console.txt"));
     for (const char* ext : {".CHA", ".WSP", ".DYN", ".CIS"})
         EXPECT_EQ(wd.report(name, ext), readFile(kReference / name / (name + ext))) << ext;

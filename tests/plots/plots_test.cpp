@@ -255,7 +255,7 @@ TEST(SweepCharts, SpeedSweepChartsWithTitlesAndLabels) {
         for (const auto& t : texts) EXPECT_TRUE(svg[chart].hasText(t)) << kSweepFiles[chart] << ": " << t;
     };
     has(0, {"CYL2G001: eccentricity and attitude angle against speed", "eccentricity ratio ε [-]",
-            "attitude angle γ [deg]"});
+            "attitude angle GAM − FI [deg]"});
     has(1, {"CYL2G001: minimum film and peak pressure against speed", "minimum film h min [µm]",
             "peak pressure p max [N/m²]"});
     has(2, {"CYL2G001: power loss and oil flow against speed", "power loss [kW]", "oil flow [m³/s]"});
