@@ -13,7 +13,10 @@ command -v pkg-config >/dev/null 2>&1 || need+=(pkgconf)
 [ -x /usr/bin/python3 ] || need+=(python3)
 # libplplot-dev brings the PLplot library with its SVG driver and font data
 # (libplplot17, libplplot-data), which the pictures (--plots) need at run time.
-for pkg in libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev; do
+# The Python module: pybind11 and the headers of Debian's Python; numpy for its
+# arrays, pytest for its tests, dask and distributed for studies on a cluster.
+for pkg in libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev \
+           pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 

@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Builds talwen and runs all tests. With TALWEN_SANITIZE=1 the build uses
-# AddressSanitizer and UndefinedBehaviorSanitizer (in build-sanitize/).
+# Builds talwen and runs all tests: the C++ tests with ctest, then the tests of
+# the Python module with Debian's pytest. With TALWEN_SANITIZE=1 the build uses
+# AddressSanitizer and UndefinedBehaviorSanitizer (in build-sanitize/, without
+# the Python module).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 if [ "${TALWEN_SANITIZE:-0}" = "1" ]; then
   dir=build-sanitize
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALWEN_SANITIZE=ON -DTALWEN_BUILD_BENCH=OFF >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALWEN_SANITIZE=ON -DTALWEN_BUILD_BENCH=OFF -DTALWEN_BUILD_PYTHON=OFF >/dev/null
 else
   dir=build
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$dir" -j"$(nproc)"
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+
+if [ -d "$dir/python/talwen" ]; then
+  set +e
+  PYTHONPATH="$PWD/$dir/python" TALWEN_BUILD_DIR="$PWD/$dir" /usr/bin/python3 -m pytest python/tests -q
+  status=$?
+  set -e
+  # 5: pytest collected no test, which here means the tests were not found.
+  if [ "$status" -eq 5 ]; then
+    echo "pytest found no tests in python/tests" >&2
+    exit 1
+  fi
+  exit "$status"
+fi

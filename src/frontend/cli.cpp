@@ -128,6 +128,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
 }
 
 int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
+    if (!o.vary.empty()) return studyCommand(o, out, err);
     const fs::path dir = o.directory;
     std::string name8;
     sweep::Range range;
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
     SweepOptions sw;
     std::string sign = "film";
     CLI::App* sweepCmd = app.add_subcommand(
-        "sweep", "The data set at a range of speeds or loads");
+        "sweep", "The data set at a range of speeds or loads, or of any items (--vary)");
     sweepCmd->footer(
         "Every point is the data set with that one value changed, computed from the data set's own\n"
         "start position; no reports are written. A point that is refused or aborted does not stop\n"
@@ -228,6 +229,10 @@ int main(int argc, char** argv) {
             ->type_name("FROM:TO:STEP");
     CLI::Option* load = sweepCmd->add_option("--load", sw.load, "Loads FROM:TO:STEP [N]")->type_name("FROM:TO:STEP");
     speed->excludes(load);
+    sweepCmd->add_option("--vary", sw.vary,
+                         "Vary a data-set item, e.g. CR=8e-5:1.2e-4:1e-5 or FIPW(2)=190:200:5 (repeatable: "
+                         "every combination; --speed and --load join as OBR and WZ)")
+        ->type_name("ITEM=FROM:TO:STEP");
     sweepCmd->add_option("-j,--jobs", sw.jobs, "Threads (default: one per core)")->check(CLI::NonNegativeNumber.description(""))->type_name("N");
     sweepCmd->add_option("--csv", sw.csv, "Write the table as CSV to FILE ('-' = standard output, in place "
                                           "of the printed table)")

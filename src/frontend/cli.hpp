@@ -24,6 +24,7 @@ struct SweepOptions {
     std::string name;                // empty = the one in DAN/AANAZWA
     std::string speed;               // --speed FROM:TO:STEP [rpm]
     std::string load;                // --load FROM:TO:STEP [N]
+    std::vector<std::string> vary;   // --vary ITEM=FROM:TO:STEP, repeatable: a study over any items
     int jobs = 0;
     std::string csv;                 // --csv FILE ("-" = standard output, in place of the table)
     std::string json;                // --json FILE
@@ -37,6 +38,9 @@ struct SweepOptions {
 // Return the exit status.
 int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err);
 int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err);
+// A sweep with --vary: the cartesian product of the varied items (--speed and
+// --load join it as OBR and WZ).
+int studyCommand(const SweepOptions& o, std::ostream& out, std::ostream& err);
 
 // Parses the command line and runs what it asks for.
 int main(int argc, char** argv);

@@ -1,0 +1,57 @@
+"""The results of one operating point, as named attributes."""
+
+import numpy as np
+
+
+class _Record:
+    """Attributes from a dict, shown by name."""
+
+    def __init__(self, values):
+        self.__dict__.update(values)
+
+    def to_dict(self):
+        return dict(self.__dict__)
+
+    def __repr__(self):
+        shown = ", ".join(f"{k}={v!r}" for k, v in self.__dict__.items() if not isinstance(v, (list, np.ndarray)))
+        return f"{type(self).__name__}({shown})"
+
+
+class Orbit(_Record):
+    """One elliptic forced orbit (journal or rotor centre) as the dynamics
+    report gives it: semi-axes AEL, BEL and focal distance CEL, end of the
+    major axis XA, YA and amplitudes A, B, C, D in radial clearances
+    (x = A sin t + B cos t, y = C sin t + D cos t); GEL, FITALO, FITAL1O,
+    TALM, FIX, FIY in degrees."""
+
+
+class Wedge(_Record):
+    """The film of one wedge at the operating point.
+
+    number    the wedge number NKL (1 .. LKL)
+    start/end its start and end angle [deg]
+    angle     the angle of each circumferential grid line [deg], shape (lines,)
+    z         the axial position of each axial grid line from the bush
+              mid-plane to the edge [m], shape (axial,)
+    pressure  the pressure [Pa], shape (lines, axial): row m at angle[m],
+              column j at z[j] (as the pressure report prints it)
+    film      the film thickness [m], same shape (the film does not vary
+              along the axis: every column is the same)"""
+
+
+class OperatingPoint(_Record):
+    """Everything one calculation yields (see docs/python.md for the list).
+
+    status    "completed" or "aborted"; reason: why it stopped (None when
+              completed). The results of an aborted calculation are NaN or
+              None, its wedges an empty list.
+    """
+
+    def __init__(self, values):
+        values = dict(values)
+        values["completed"] = values["status"] == "completed"
+        values["wedges"] = [Wedge(w) for w in values["wedges"]]
+        for key in ("journal_orbit", "rotor_orbit"):
+            if values[key] is not None:
+                values[key] = Orbit(values[key])
+        super().__init__(values)

@@ -1,0 +1,108 @@
+"""One operating point, studies over any items, and studies on a Dask cluster."""
+
+import numpy as np
+
+from . import _core
+from .data_set import DataSet
+from .results import OperatingPoint
+
+# The results of a study point, after the varied items (SI units, angles in
+# degrees; K stiffness [N/m] and C damping [N s/m] row-major, Kij the force
+# in direction i per motion in direction j, signed as `sign` asks).
+POINT_FIELDS = tuple(_core.point_fields())
+
+
+def _check_sign(sign):
+    if sign not in ("film", "rotordynamic"):
+        raise ValueError(f"sign must be 'film' or 'rotordynamic', not {sign!r}")
+
+
+def compute(ds, sign="film"):
+    """The operating point of the data set: equilibrium, static
+    characteristics, coefficients, stability, orbits and the film of every
+    wedge. `sign` "film" keeps the reports' sign of the stiffness and damping
+    (derivatives of the film force on the journal); "rotordynamic" negates
+    them (k = -dF/dx).
+
+    Raises talwen.InputError (the command line's message) for a data set that
+    the checks refuse. A calculation that ends early returns status
+    "aborted" and its reason; it does not raise. The calculation releases the
+    GIL: Python threads compute in parallel."""
+    _check_sign(sign)
+    return OperatingPoint(_core.compute(ds._core_items(), ds.label, sign))
+
+
+def _dtype(names):
+    fields = [(name, "f8") for name in names] + [(name, "f8") for name in POINT_FIELDS]
+    fields += [("completed", "?"), ("status", "O")]
+    return np.dtype(fields)
+
+
+def sweep(ds, jobs=0, sign="film", **axes):
+    """The data set at every combination of the given item values (a
+    cartesian product; the first item varies slowest), computed in parallel on
+    `jobs` threads (0 = all cores) with the GIL released:
+
+        talwen.sweep(ds, OBR=np.arange(1000, 6001, 1000.0), CR=[8e-5, 1e-4])
+        talwen.sweep(ds, **{"FIPW(2)": [200.0, 210.0]})
+
+    Returns a numpy structured array, one row per point: the varied items,
+    then POINT_FIELDS, `completed` and `status` ("completed", "refused: ..."
+    or "aborted: ..."; the results of such a point are NaN)."""
+    _check_sign(sign)
+    if not axes:
+        raise ValueError("sweep needs at least one item to vary, e.g. OBR=[1000.0, 2000.0]")
+    names = list(axes)
+    pairs = [(name, [float(v) for v in np.atleast_1d(values)]) for name, values in axes.items()]
+    rows = _core.sweep(ds._core_items(), pairs, int(jobs), sign)
+    return np.array(rows, dtype=_dtype(names))
+
+
+def _sample_pairs(sample):
+    return [(name, float(value)) for name, value in sample.items()]
+
+
+def _run_chunk(ds, chunk, sign):
+    """A Dask task: the samples of one chunk on the worker's core. The data
+    set travels with the task (pickled through DataSet.to_dict)."""
+    return _core.run_samples(ds._core_items(), [_sample_pairs(s) for s in chunk], 1, sign)
+
+
+def _records(samples, rows):
+    keys = ["items"] + list(POINT_FIELDS) + ["completed", "status"]
+    out = []
+    for sample, row in zip(samples, rows):
+        n = len(sample)
+        record = dict(zip(keys[1:], row[n:]))
+        record["items"] = dict(zip(sample.keys(), row[:n]))
+        out.append(record)
+    return out
+
+
+def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0):
+    """Operating points of the data set with the changes of each sample, a
+    list of dicts of items (``[{"CR": 1e-4, "OBR": 3000.0}, ...]``; per-wedge
+    items as "FIPW(2)").
+
+    With a dask.distributed `client`, the samples go to its workers in chunks
+    (`chunk_size` samples per task; by default about four tasks per worker
+    thread); each task carries the data set, so any cluster whose workers can
+    import talwen runs it. Without a client, the samples run on local threads
+    (`jobs`, 0 = all cores).
+
+    Returns one dict per sample, in order: "items" (the sample's values),
+    the POINT_FIELDS, "completed" and "status"."""
+    _check_sign(sign)
+    samples = [dict(s) for s in samples]
+    if not isinstance(ds, DataSet):
+        raise TypeError("study needs a talwen.DataSet")
+    if client is None:
+        rows = _core.run_samples(ds._core_items(), [_sample_pairs(s) for s in samples], int(jobs), sign)
+        return _records(samples, rows)
+    if chunk_size is None:
+        threads = sum(client.nthreads().values()) or 1
+        chunk_size = max(1, -(-len(samples) // (4 * threads)))
+    chunks = [samples[i:i + chunk_size] for i in range(0, len(samples), chunk_size)]
+    futures = [client.submit(_run_chunk, ds, chunk, sign, pure=False) for chunk in chunks]
+    rows = [row for part in client.gather(futures) for row in part]
+    return _records(samples, rows)

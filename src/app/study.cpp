@@ -1,0 +1,132 @@
+#include "app/study.hpp"
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "analysis/operating_point.hpp"
+#include "app/parallel.hpp"
+#include "app/sweep.hpp"
+#include "io/checks.hpp"
+
+namespace talwen::study {
+
+double attitudeAngle(double gamDeg, double loadDirectionDeg) {
+    double a = std::fmod(gamDeg - loadDirectionDeg, 360.0);
+    if (a > 180.0) a -= 360.0;
+    if (a <= -180.0) a += 360.0;
+    return a;
+}
+
+double stabilityMargin(double OMEGAGR, double OMEGA) {
+    return OMEGAGR >= 0 && OMEGA > 0 ? OMEGAGR / OMEGA : std::numeric_limits<double>::quiet_NaN();
+}
+
+Axis parseAxis(std::string_view text) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos) {
+        throw std::invalid_argument("'" + std::string(text) + "': expected ITEM=FROM:TO:STEP");
+    }
+    Axis axis;
+    axis.item = items::parse(text.substr(0, eq));
+    // The range rules (and their messages) of the speed and load sweeps.
+    axis.values = sweep::values(sweep::parseRange(sweep::Variable::Speed, text.substr(eq + 1)));
+    if (axis.item.item->integer) {
+        DataSet probe;
+        for (double v : axis.values) items::set(probe, axis.item, v);  // refuses a fraction
+    }
+    return axis;
+}
+
+std::size_t pointCount(const std::vector<Axis>& axes) {
+    if (axes.empty()) throw std::invalid_argument("a study needs at least one item to vary");
+    double count = 1;
+    for (std::size_t a = 0; a < axes.size(); ++a) {
+        if (axes[a].values.empty()) throw std::invalid_argument("item " + axes[a].item.text() + ": no values");
+        for (std::size_t b = 0; b < a; ++b) {
+            if (axes[b].item.item == axes[a].item.item && axes[b].item.wedge == axes[a].item.wedge) {
+                throw std::invalid_argument("item " + axes[a].item.text() + ": varied twice");
+            }
+        }
+        count *= static_cast<double>(axes[a].values.size());
+    }
+    if (count > static_cast<double>(kMaxPoints)) {
+        throw std::invalid_argument("the study has more than " + std::to_string(kMaxPoints) + " points");
+    }
+    return static_cast<std::size_t>(count);
+}
+
+Sample combination(const std::vector<Axis>& axes, std::size_t index) {
+    Sample s(axes.size());
+    for (std::size_t a = axes.size(); a-- > 0;) {
+        const std::size_t n = axes[a].values.size();
+        s[a] = {axes[a].item, axes[a].values[index % n]};
+        index /= n;
+    }
+    return s;
+}
+
+Point computeSample(const DataSet& input, const Sample& sample) {
+    Point p;
+    p.values.reserve(sample.size());
+    DataSet ds = input;
+    try {
+        for (const auto& [ref, value] : sample) {
+            p.values.push_back(value);
+            items::set(ds, ref, value);
+        }
+        input::validate(ds, "refused");
+    } catch (const std::exception& e) {
+        p.status = e.what();
+        if (p.status.rfind("refused", 0) != 0) p.status = "refused: " + p.status;
+        return p;
+    }
+    try {
+        NullEvents events;
+        const OperatingPoint op = analysis::computeOperatingPoint(ds, events);
+        p.OMEGA = op.derived.scales.angularSpeed;
+        if (!op.outcome.completed()) {
+            p.status = "aborted: " + reason(op.outcome);
+            return p;
+        }
+        p.results = op.results;
+        p.attitude = attitudeAngle(op.results.gamDeg, ds.ALFW);
+        p.OMOGR = op.dynamics.OMOGR;
+        p.OMEGAGR = op.dynamics.OMEGAGR;
+        p.completed = true;
+        p.status = sweep::kCompleted;
+    } catch (const std::exception& e) {
+        p.status = std::string("failed: ") + e.what();
+    }
+    return p;
+}
+
+namespace {
+
+std::vector<Point> runIndexed(std::size_t count, int jobs, const Progress& progress,
+                              const std::function<Point(std::size_t)>& compute) {
+    std::vector<Point> points(count);
+    std::atomic<std::size_t> done{0};
+    parallelFor(count, threadCount(jobs, count), [&](std::size_t i) {
+        points[i] = compute(i);
+        const std::size_t n = ++done;
+        if (progress) progress(n, count);
+    });
+    return points;
+}
+
+}  // namespace
+
+std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, int jobs, const Progress& progress) {
+    const std::size_t count = pointCount(axes);
+    return runIndexed(count, jobs, progress,
+                      [&](std::size_t i) { return computeSample(ds, combination(axes, i)); });
+}
+
+std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samples, int jobs,
+                              const Progress& progress) {
+    return runIndexed(samples.size(), jobs, progress, [&](std::size_t i) { return computeSample(ds, samples[i]); });
+}
+
+}  // namespace talwen::study

@@ -1,0 +1,83 @@
+// Design studies over any data-set items: the data set computed at every
+// combination of the values of one or more items (a cartesian product), or at
+// a list of samples that each change some items. Every point is checked as a
+// data set is before a run and computed from the data set's own start
+// position, in parallel.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/data_set.hpp"
+#include "model/items.hpp"
+#include "model/results.hpp"
+
+namespace talwen::study {
+
+// One varied item and its values.
+struct Axis {
+    items::Ref item;
+    std::vector<double> values;
+};
+
+// The changes that make one point: items and their values, applied in order.
+using Sample = std::vector<std::pair<items::Ref, double>>;
+
+// One computed point.
+struct Point {
+    std::vector<double> values;  // the values of the varied items, in the order of the axes (or sample)
+    bool completed = false;
+    std::string status;          // "completed", "refused: ...", "aborted: ..." or "failed: ..."
+    OperatingResults results;    // valid when completed
+    double OMOGR = 0;            // stability limit, dimensionless
+    double OMEGAGR = 0;          // stability limit [rad/s]
+    double OMEGA = 0;            // running speed [rad/s]
+    double attitude = 0;         // attitude angle [deg] (attitudeAngle)
+};
+
+// The attitude angle [deg]: the angle from the direction of the load ALFW to
+// the direction of the journal centre GAM, positive in the sense in which the
+// program measures its angles (the sense of rotation: the grid lines of a
+// wedge follow one another in it), in (-180, 180].
+double attitudeAngle(double gamDeg, double loadDirectionDeg);
+
+// The stability margin: the stability limit over the running speed,
+// OMEGAGR/OMEGA (above 1: the running speed lies below the limit); NaN when
+// the limit is not a real speed (OMEGAGR < 0).
+double stabilityMargin(double OMEGAGR, double OMEGA);
+
+// Most points a study may have.
+inline constexpr std::size_t kMaxPoints = 100000;
+
+// Reads "ITEM=FROM:TO:STEP" (or "ITEM=VALUE"): the item as items::parse reads
+// it, the range as a sweep range. Throws std::invalid_argument naming the
+// text; an integer item refuses values that are not whole numbers.
+Axis parseAxis(std::string_view text);
+
+// The number of points of the cartesian product. Throws std::invalid_argument
+// for an empty list of axes, an axis without values, the same item on two
+// axes, or more than kMaxPoints points.
+std::size_t pointCount(const std::vector<Axis>& axes);
+
+// Point `index` of the product: the first axis varies slowest.
+Sample combination(const std::vector<Axis>& axes, std::size_t index);
+
+// One point: the data set with the sample's changes, checked and computed.
+// Never throws for a refused or aborted point: its status says why.
+Point computeSample(const DataSet& ds, const Sample& sample);
+
+using Progress = std::function<void(std::size_t done, std::size_t total)>;
+
+// Every combination of the axes, in parallel on `jobs` threads (0 = all
+// cores); `progress` is called after each point, from any thread.
+std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, int jobs, const Progress& progress = {});
+
+// Every sample, in parallel on `jobs` threads (0 = all cores).
+std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samples, int jobs,
+                              const Progress& progress = {});
+
+}  // namespace talwen::study

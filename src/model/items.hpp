@@ -1,0 +1,54 @@
+// The items of a data set by name: one table that maps the name a user writes
+// (OBR, CR, FIPW(2) ...) to the field of DataSet that holds it. Studies, the
+// command line's --vary and the Python module edit data sets through it.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/data_set.hpp"
+
+namespace talwen::items {
+
+struct Item {
+    std::string_view name;     // item name as in the data set ("OBR", "FIPW")
+    char record = 'A';         // record that holds it (A .. H)
+    bool integer = false;      // an integer item (LKL, NPFI, NPZ, ...)
+    bool perWedge = false;     // one value per wedge, NKL = 1 .. LKL
+    std::string_view unit;     // "rpm", "m", "deg", "-" ...
+    std::string_view meaning;  // a few words
+    double DataSet::*real = nullptr;
+    int DataSet::*whole = nullptr;
+    std::array<double, 5> DataSet::*realTable = nullptr;
+    std::array<int, 5> DataSet::*wholeTable = nullptr;
+};
+
+// Every item, in the order of the records A .. H.
+std::span<const Item> all();
+
+// The item of that name (exact, upper case), or nullptr.
+const Item* find(std::string_view name);
+
+// An item of one data set: a plain item (wedge 0) or one wedge's entry of a
+// per-wedge item (wedge 1 .. 4).
+struct Ref {
+    const Item* item = nullptr;
+    int wedge = 0;
+    std::string text() const;  // "OBR", "FIPW(2)"
+};
+
+// Reads "OBR" or "FIPW(2)" (the wedge number NKL as in the data set, 1 .. 4).
+// Throws std::invalid_argument naming the text for an unknown item, a
+// per-wedge item without its wedge (or a plain item with one), or a wedge
+// number outside 1 .. 4.
+Ref parse(std::string_view text);
+
+// The value of the item in `ds` (an integer item as a double).
+double get(const DataSet& ds, const Ref& ref);
+
+// Sets the item. An integer item takes only a whole number within the range
+// of an int; throws std::invalid_argument naming the item otherwise.
+void set(DataSet& ds, const Ref& ref, double value);
+
+}  // namespace talwen::items

@@ -1,0 +1,136 @@
+// The item table, the data-set writer and the study engine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "app/study.hpp"
+#include "app/sweep.hpp"
+#include "io/reader.hpp"
+#include "io/writer.hpp"
+#include "model/items.hpp"
+#include "support/workdir.hpp"
+
+namespace {
+
+using namespace talwen;
+
+const std::filesystem::path kReference = std::filesystem::path(TALWEN_TEST_DATA) / "reference";
+
+DataSet referenceData(const std::string& name) {
+    const auto file = kReference / name / (name + ".DAN");
+    return input::DANE(talwen::testing::readFile(file), file.string()).data;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every item of every wedge, through the item table.
+void expectSameItems(const DataSet& a, const DataSet& b) {
+    for (const items::Item& item : items::all()) {
+        for (int k = item.perWedge ? 1 : 0; k <= (item.perWedge ? kMaxWedges : 0); ++k) {
+            const items::Ref ref{&item, k};
+            EXPECT_TRUE(sameBits(items::get(a, ref), items::get(b, ref))) << ref.text();
+        }
+    }
+}
+
+TEST(Items, TheTableReachesEveryFieldOnce) {
+    // Setting each item to its own number shows that no two items share a
+    // field.
+    DataSet ds;
+    double n = 1;
+    for (const items::Item& item : items::all()) {
+        for (int k = item.perWedge ? 1 : 0; k <= (item.perWedge ? kMaxWedges : 0); ++k) items::set(ds, {&item, k}, n++);
+    }
+    n = 1;
+    for (const items::Item& item : items::all()) {
+        for (int k = item.perWedge ? 1 : 0; k <= (item.perWedge ? kMaxWedges : 0); ++k)
+            EXPECT_EQ(items::get(ds, {&item, k}), n++) << item.name;
+    }
+    EXPECT_EQ(items::all().size(), 36u);  // 25 reals, 6 integers, 5 per-wedge items
+    EXPECT_EQ(ds.OBR, items::get(ds, items::parse("OBR")));
+    EXPECT_EQ(ds.FIPW[3], items::get(ds, items::parse("FIPW(3)")));
+    EXPECT_EQ(ds.NPFI[4], items::get(ds, items::parse("NPFI(4)")));
+}
+
+TEST(Items, NamesAndValuesThatAreRefused) {
+    for (const char* text : {"obr", "SPEED", "FIPW", "FIPW(0)", "FIPW(5)", "FIPW(1", "FIPW(x)", "OBR(1)", ""}) {
+        EXPECT_THROW(items::parse(text), std::invalid_argument) << text;
+    }
+    DataSet ds;
+    EXPECT_THROW(items::set(ds, items::parse("NPZ"), 10.5), std::invalid_argument);
+    EXPECT_THROW(items::set(ds, items::parse("NPZ"), 1e12), std::invalid_argument);
+    EXPECT_THROW(items::set(ds, items::parse("NPZ"), std::nan("")), std::invalid_argument);
+    items::set(ds, items::parse("NPZ"), 12);
+    EXPECT_EQ(ds.NPZ, 12);
+}
+
+TEST(Writer, EveryReferenceDataSetReadsBackBitForBit) {
+    for (const char* name : {"ABSOR002", "ABSTART1", "CYL2G001", "FLEXRB01", "FOUR4W01", "ILEP2HVY", "LOB3W001",
+                             "MIXFMT01"}) {
+        SCOPED_TRACE(name);
+        DataSet ds = referenceData(name);
+        expectSameItems(input::DANE(input::writeDataSet(ds, name), "written").data, ds);
+        // values whose shortest text needs all 17 digits, extremes, -0
+        ds.WZ = 1.0 / 3.0;
+        ds.CR = 0.1 + 0.2;
+        ds.HGRW = std::numeric_limits<double>::denorm_min();
+        ds.TEMP = std::numeric_limits<double>::max();
+        ds.FIO = -0.0;
+        ds.FIPW[1] = 1e-300;
+        expectSameItems(input::DANE(input::writeDataSet(ds, name), "written").data, ds);
+    }
+}
+
+TEST(Writer, RefusesWhatCannotBeReadBack) {
+    DataSet ds = referenceData("CYL2G001");
+    ds.OBR = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(input::writeDataSet(ds, "x"), std::invalid_argument);
+    ds = referenceData("CYL2G001");
+    ds.LKL = 5;
+    EXPECT_THROW(input::writeDataSet(ds, "x"), std::invalid_argument);
+}
+
+TEST(Study, TheFirstAxisVariesSlowest) {
+    const std::vector<study::Axis> axes{study::parseAxis("OBR=1000:3000:1000"), study::parseAxis("NPZ=8:10:2")};
+    ASSERT_EQ(study::pointCount(axes), 6u);
+    const double expected[6][2] = {{1000, 8}, {1000, 10}, {2000, 8}, {2000, 10}, {3000, 8}, {3000, 10}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const study::Sample s = study::combination(axes, i);
+        EXPECT_EQ(s[0].second, expected[i][0]);
+        EXPECT_EQ(s[1].second, expected[i][1]);
+    }
+    EXPECT_THROW(study::pointCount({}), std::invalid_argument);
+    EXPECT_THROW(study::pointCount({axes[0], axes[0]}), std::invalid_argument);
+}
+
+TEST(Study, APointIsTheSweepPointOfTheSameEdit) {
+    const DataSet ds = referenceData("CYL2G001");
+    const std::vector<study::Point> points = study::run(ds, {study::parseAxis("OBR=0:4000:2000")}, 2);
+    ASSERT_EQ(points.size(), 3u);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const sweep::Point s = sweep::computePoint(ds, sweep::Variable::Speed, points[i].values[0]);
+        EXPECT_EQ(points[i].status, s.status);
+        EXPECT_EQ(points[i].completed, s.completed);
+        if (!s.completed) continue;
+        EXPECT_TRUE(sameBits(points[i].results.eps, s.results.eps));
+        EXPECT_TRUE(sameBits(points[i].results.hmin, s.results.hmin));
+        EXPECT_TRUE(sameBits(points[i].OMEGAGR, s.OMEGAGR));
+    }
+    EXPECT_EQ(points[0].status.rfind("refused: record B item 1 (OBR)", 0), 0u) << points[0].status;
+}
+
+TEST(Study, AttitudeAngleAndStabilityMargin) {
+    EXPECT_EQ(study::attitudeAngle(312.0, 270.0), 42.0);
+    EXPECT_EQ(study::attitudeAngle(10.0, 330.0), 40.0);    // across 0
+    EXPECT_EQ(study::attitudeAngle(250.0, 270.0), -20.0);  // against the sense of rotation
+    EXPECT_EQ(study::attitudeAngle(90.0, 270.0), 180.0);
+    EXPECT_EQ(study::stabilityMargin(600.0, 300.0), 2.0);
+    EXPECT_TRUE(std::isnan(study::stabilityMargin(-600.0, 300.0)));
+}
+
+}  // namespace
