@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// The portable path's generic vectors never cross a call boundary: the note
+// on their ABI does not apply (it is given at the end of the file, so it is
+// off for the whole file).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 #include "pressure/relaxation_kernel.hpp"
 #include "pressure/relaxation_wavefront.hpp"
 
@@ -16,122 +22,93 @@ namespace talwen::pressure::relaxation {
 namespace detail {
 namespace {
 
-// Four lanes of plain doubles: the wavefront without vector instructions;
-// each lane is the classic expression on one node.
+// Two lanes in the compiler's generic vectors (on x86-64: SSE2, on other
+// processors their 128-bit vectors); each lane is the classic expression on
+// one node.
 struct Portable {
-    struct T {
-        double x[4];
-    };
-    struct M {
-        bool m[4];
-    };
-    static constexpr int N = 4;
+    using T = double __attribute__((vector_size(16)));
+    using M = long long __attribute__((vector_size(16)));  // all bits set in a selected lane
+    static constexpr int N = 2;
 
-    static T load(const double* p) { return T{{p[0], p[1], p[2], p[3]}}; }
-    static void store(double* p, T v) {
-        for (int i = 0; i < N; ++i) p[i] = v.x[i];
+    static T load(const double* p) {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
     }
-    static T set1(double a) { return T{{a, a, a, a}}; }
+    static void store(double* p, T v) { std::memcpy(p, &v, sizeof v); }
+    static T set1(double a) { return T{a, a}; }
     static T rowIndex(int a0) {
         const double a = a0;
-        return T{{a, a + 1.0, a + 2.0, a + 3.0}};
+        return T{a, a + 1.0};
     }
-    template <class Op>
-    static T each(T a, T b, Op op) {
-        T r;
-        for (int i = 0; i < N; ++i) r.x[i] = op(a.x[i], b.x[i]);
-        return r;
-    }
-    static T add(T a, T b) { return each(a, b, [](double u, double v) { return u + v; }); }
-    static T sub(T a, T b) { return each(a, b, [](double u, double v) { return u - v; }); }
-    static T mul(T a, T b) { return each(a, b, [](double u, double v) { return u * v; }); }
+    static T add(T a, T b) { return a + b; }
+    static T sub(T a, T b) { return a - b; }
+    static T mul(T a, T b) { return a * b; }
+    // a >= 0 ? a : 0 (a NaN fails the test and becomes 0)
     static T clipNegative(T a) {
-        T r;
-        for (int i = 0; i < N; ++i) r.x[i] = a.x[i] >= 0.0 ? a.x[i] : 0.0;
-        return r;
+        return reinterpret_cast<T>(reinterpret_cast<M>(a) & (a >= 0.0));
     }
     static T clearWhere(T mask, T a) {
-        T r;
-        for (int i = 0; i < N; ++i) {
-            std::uint64_t bits;
-            std::memcpy(&bits, &mask.x[i], sizeof bits);
-            r.x[i] = bits != 0 ? 0.0 : a.x[i];
-        }
-        return r;
+        return reinterpret_cast<T>(~reinterpret_cast<M>(mask) & reinterpret_cast<M>(a));
     }
     static T select(M mask, T yes, T no) {
-        T r;
-        for (int i = 0; i < N; ++i) r.x[i] = mask.m[i] ? yes.x[i] : no.x[i];
-        return r;
+        return reinterpret_cast<T>((mask & reinterpret_cast<M>(yes)) |
+                                   (~mask & reinterpret_cast<M>(no)));
     }
-    static M equal(T a, T b) {
-        M r;
-        for (int i = 0; i < N; ++i) r.m[i] = a.x[i] == b.x[i];
-        return r;
+    static M equal(T a, T b) { return a == b; }
+    static M lessEqual(T a, T b) { return a <= b; }
+    static M both(M a, M b) { return a & b; }
+    // [lower[1], a[0]]: each lane takes the lane before it
+    static T shiftIn(T lower, T a) {
+#if defined(__clang__)
+        return __builtin_shufflevector(lower, a, 1, 2);
+#else
+        return __builtin_shuffle(lower, a, M{1, 2});
+#endif
     }
-    static M lessEqual(T a, T b) {
-        M r;
-        for (int i = 0; i < N; ++i) r.m[i] = a.x[i] <= b.x[i];
-        return r;
-    }
-    static M both(M a, M b) {
-        M r;
-        for (int i = 0; i < N; ++i) r.m[i] = a.m[i] && b.m[i];
-        return r;
-    }
-    static T shiftIn(T lower, T a) { return T{{lower.x[3], a.x[0], a.x[1], a.x[2]}}; }
 };
 
 }  // namespace
 
-void sweepStaticPortable(const Wavefront& f) { sweepBands<Portable, 2, false>(f); }
-void sweepPerturbationPortable(const Wavefront& f) { sweepBands<Portable, 2, true>(f); }
+void sweepStaticPortable(const Wavefront& f) { sweepGroups<Portable, 4, false>(f); }
+void sweepPerturbationPortable(const Wavefront& f) { sweepGroups<Portable, 4, true>(f); }
 
 namespace {
 
 // The wedge in the diagonal layout with its row coefficients; reused by the
 // solves of one thread.
 struct Layout {
-    std::vector<long> diagonal;
     std::vector<double> field, source, frozen;
     std::vector<double> negDI, EI, F1I, WI;
     std::vector<double> midPlane;  // line 1 before the sweep, by row a
     int nr = 0, nc = 0;
+    long stride = 0;
 
+    // Diagonals 0 .. nr + nc + 2 kMaxLanes + 2 of rows 0 .. stride - 1: room
+    // for every lane of every group. The places outside the grid hold zeros
+    // or values of earlier solves; they only feed lanes whose results are
+    // dropped.
     void shape(int rows, int lines) {
+        const std::size_t rowsPadded = static_cast<std::size_t>(rows + kMaxLanes + 2);
         nr = rows;
         nc = lines;
-        const int diagonals = nr + nc + kMaxBand + 2;
-        diagonal.assign(static_cast<std::size_t>(diagonals), 0);
-        // reads and writes of unused lanes stay inside the padding
-        const long pad = nr + kMaxBand + 8;
-        long start = pad;
-        for (int d = 0; d < diagonals; ++d) {
-            const int lo = d - nc > 0 ? d - nc : 0;
-            const int hi = d < nr + 1 ? d : nr + 1;
-            if (lo <= hi) {
-                diagonal[d] = start - lo;
-                start += hi - lo + 1;
-            } else {
-                diagonal[d] = start - (nr + 1);
-            }
-        }
-        const std::size_t size = static_cast<std::size_t>(start + pad);
-        field.assign(size, 0.0);
-        const std::size_t rowsPadded = static_cast<std::size_t>(nr + kMaxBand + 2);
+        stride = nr + kMaxLanes + 2;
+        const std::size_t size = static_cast<std::size_t>(nr + nc + 2 * kMaxLanes + 3) *
+                                 static_cast<std::size_t>(stride);
+        if (field.size() < size) field.resize(size, 0.0);
         negDI.assign(rowsPadded, 0.0);
         EI.assign(rowsPadded, 0.0);
         F1I.assign(rowsPadded, 0.0);
         WI.assign(rowsPadded, 0.0);
         midPlane.assign(static_cast<std::size_t>(nr + 2), 0.0);
     }
-    double& at(std::vector<double>& v, int a, int b) { return v[diagonal[a + b] + a]; }
+    double& at(std::vector<double>& v, int a, int b) { return v[(a + b) * stride + a]; }
     Wavefront view(double omega) {
         Wavefront f;
         f.rows = nr;
         f.lines = nc;
         f.field = field.data();
-        f.diagonal = diagonal.data();
+        f.stride = stride;
         f.negDI = negDI.data();
         f.EI = EI.data();
         f.F1I = F1I.data();
@@ -281,8 +258,6 @@ Outcome staticWavefront(const StaticProblem& p, Path path) {
     detail::Layout& L = detail::scratch();
     const int nr = p.IFK - p.IFP - 1, nc = p.NZ - 1;
     L.shape(nr, nc);
-    L.source.clear();
-    L.frozen.clear();
     const long ld = p.ldP;
     auto P = [&](int k, int j) -> double& { return p.P[(j - 1) * ld + (k - 1)]; };
     for (int a = 0; a <= nr + 1; ++a)
@@ -322,8 +297,8 @@ Outcome perturbationWavefront(const PerturbationProblem& p, Path path) {
     detail::Layout& L = detail::scratch();
     const int nr = p.NFI - 2, nc = p.NZ - 1;
     L.shape(nr, nc);
-    L.source.assign(L.field.size(), 0.0);
-    L.frozen.assign(L.field.size(), 0.0);
+    if (L.source.size() < L.field.size()) L.source.resize(L.field.size(), 0.0);
+    if (L.frozen.size() < L.field.size()) L.frozen.resize(L.field.size(), 0.0);
     double frozenBits;
     const std::uint64_t allBits = ~std::uint64_t{0};
     std::memcpy(&frozenBits, &allBits, sizeof frozenBits);
@@ -335,8 +310,8 @@ Outcome perturbationWavefront(const PerturbationProblem& p, Path path) {
             L.at(L.field, a, b) = PS(m, j);
             if (a >= 1 && a <= nr && b >= 1) {
                 L.at(L.source, a, b) = p.R[(j - 1) * long{p.ldR} + (m - 1)];
-                if (p.P[(j - 1) * long{p.ldP} + (p.IFK - a - 1)] == 0.0)
-                    L.at(L.frozen, a, b) = frozenBits;
+                const bool cavitated = p.P[(j - 1) * long{p.ldP} + (p.IFK - a - 1)] == 0.0;
+                L.at(L.frozen, a, b) = cavitated ? frozenBits : 0.0;
             }
         }
     loadCoefficients(L, p.DI, p.EI, p.F1I, nullptr, p.IFK);

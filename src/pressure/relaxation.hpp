@@ -9,7 +9,8 @@
 // in the same order as the classic sweep; the paths differ only in which
 // independent nodes are computed together and in the memory layout:
 //  - scalar:   the classic row-by-row order in the classic layout;
-//  - portable: an anti-diagonal wavefront over bands of rows in plain C++;
+//  - portable: an anti-diagonal wavefront in the compiler's generic two-lane
+//    vectors (SSE2 on x86-64);
 //  - avx2, avx512: the same wavefront with 4 or 8 nodes per instruction.
 #pragma once
 

@@ -51,8 +51,8 @@ struct Avx2 {
 
 }  // namespace
 
-void sweepStaticAvx2(const Wavefront& f) { sweepBands<Avx2, 4, false>(f); }
-void sweepPerturbationAvx2(const Wavefront& f) { sweepBands<Avx2, 4, true>(f); }
+void sweepStaticAvx2(const Wavefront& f) { sweepGroups<Pair<Avx2>, 2, false>(f); }
+void sweepPerturbationAvx2(const Wavefront& f) { sweepGroups<Pair<Avx2>, 2, true>(f); }
 
 }  // namespace talwen::pressure::relaxation::detail
 

@@ -56,8 +56,8 @@ struct Avx512 {
 
 }  // namespace
 
-void sweepStaticAvx512(const Wavefront& f) { sweepBands<Avx512, 3, false>(f); }
-void sweepPerturbationAvx512(const Wavefront& f) { sweepBands<Avx512, 3, true>(f); }
+void sweepStaticAvx512(const Wavefront& f) { sweepGroups<Avx512, 4, false>(f); }
+void sweepPerturbationAvx512(const Wavefront& f) { sweepGroups<Avx512, 4, true>(f); }
 
 }  // namespace talwen::pressure::relaxation::detail
 

@@ -9,13 +9,14 @@
 // line 2) and the old values of (a + 1, b) and (a, b + 1). The nodes of one
 // anti-diagonal a + b therefore do not depend on each other.
 //
-// The wavefront takes bands of W consecutive rows; inside a band, step d
-// updates the nodes (a, d - a) of the band's rows, each lane one row, in the
-// original operation order. The band's values of step d - 1 stay in
-// registers; what a step reads from memory lies on diagonal d (own old
-// value) and d + 1 (old neighbours), so the field is stored by diagonals:
-// (a, b) at field[diagonal[a + b] + a].
-//
+// The wavefront gives each vector lane one row of a group of consecutive
+// rows, skewed so that the group's lanes always lie on one diagonal, and
+// computes every node with the classic operations in the classic order (see
+// relaxation_kernel.hpp). The new values of the last step stay in registers;
+// what a step reads from memory lies on diagonal d (own old value) and d + 1
+// (old neighbours), so the field is stored by diagonals: (a, b) at
+// field[(a + b) * stride + a]. The places of a diagonal outside the grid are
+// never part of a result: lanes that fall on them keep what is there.
 #pragma once
 
 namespace talwen::pressure::relaxation::detail {
@@ -24,8 +25,8 @@ struct Wavefront {
     int rows = 0;   // interior rows nr
     int lines = 0;  // interior lines nc
     double* field = nullptr;
-    const long* diagonal = nullptr;  // offset of each diagonal d = 0 .. nr + nc + W + 1
-    const double* negDI = nullptr;   // -DI of row a (a = 0 .. nr + W), negation is exact
+    long stride = 0;                 // distance of two diagonals: more than nr + 1 + kMaxLanes
+    const double* negDI = nullptr;   // -DI of row a (a = 0 .. nr + kMaxLanes); negation is exact
     const double* EI = nullptr;
     const double* F1I = nullptr;
     const double* WI = nullptr;      // static solve only
@@ -42,7 +43,7 @@ void sweepPerturbationAvx2(const Wavefront& f);
 void sweepStaticAvx512(const Wavefront& f);
 void sweepPerturbationAvx512(const Wavefront& f);
 
-// Widest band (rows) of any path: the layout pads by it.
-inline constexpr int kMaxBand = 32;
+// Most rows in flight (lanes times groups) of any path: the layout pads by it.
+inline constexpr int kMaxLanes = 32;
 
 }  // namespace talwen::pressure::relaxation::detail
