@@ -17,8 +17,12 @@
 #include <vector>
 
 #include "driver/array.hpp"
+#include "driver/log.hpp"
+#include "driver/state.hpp"
 #include "pressure/relaxation.hpp"
+#include "pressure/reynolds.hpp"
 #include "support/classic_relaxation.hpp"
+#include "support/wedge.hpp"
 
 namespace talwen::pressure::relaxation {
 void PrintTo(Path p, std::ostream* os) { *os << name(p); }
@@ -248,6 +252,44 @@ TEST(SolverPath, NamesReadBackAndThePortablePathsAlwaysRun) {
     EXPECT_TRUE(relaxation::supported(Path::Scalar));
     EXPECT_TRUE(relaxation::supported(Path::Portable));
     EXPECT_TRUE(relaxation::supported(relaxation::activePath()));
+}
+
+// SOR and SOR1 as the program calls them: the field of the classic loop,
+// and every node of every sweep counted.
+TEST(SolverCounters, SORAndSOR1CountEveryNodeUpdateOfEverySweep) {
+    WedgeCase wc = kCases[6];  // FullSize121x41
+    wc.TOL = 1e-7;
+    const int NFI = wc.IFK - wc.IFP + 1, NZ = wc.NZ;
+    const talwen::Wedge w = talwen::testing::singleWedge(NFI, 0.3, 3.3);
+    const pressure::GridSize grid{NFI, NFI, NZ};
+    const pressure::SolverLimits lim{0.5, wc.IMAX, wc.TOL};
+    wc.omega = pressure::relaxationFactor(w, lim.ZL, NZ);
+    const long long nodes = static_cast<long long>(NFI - 2) * (NZ - 1);
+
+    GridWedge classic(wc), program(wc);
+    const auto expected = runClassicStatic(classic);
+    ASSERT_TRUE(expected.converged);
+    Array2 PS(NFI, NZ), PS1(NFI, NZ);
+    NullSink log;
+    long long updates = 0;
+    pressure::SOR(pressure::Coefficients{program.DI, program.EI, program.F1I, program.WI}, w,
+                  grid, lim, PS, program.P, log, &updates);
+    EXPECT_EQ(updates, expected.sweeps * nodes);
+    EXPECT_TRUE(sameBits(program.P, classic.P));
+
+    Array2 R(NFI, NZ);
+    for (int j = 1; j <= NZ; ++j)
+        for (int m = 1; m <= NFI; ++m) R(m, j) = 1e-3 * std::sin(0.1 * m + 0.3 * j);
+    Array2 classicPS(NFI, NZ), programPS(NFI, NZ);
+    const auto expected1 = talwen::testing::classicPerturbation(
+        classic.P, classic.DI, classic.EI, classic.F1I, R, NFI, wc.IFK, NZ, wc.omega, wc.TOL,
+        wc.IMAX, PS1, classicPS);
+    ASSERT_TRUE(expected1.converged);
+    updates = 0;
+    pressure::SOR1(program.P, pressure::Coefficients{program.DI, program.EI, program.F1I, program.WI},
+                   R, w, grid, lim, PS1, programPS, log, &updates);
+    EXPECT_EQ(updates, expected1.sweeps * nodes);
+    EXPECT_TRUE(sameBits(programPS, classicPS));
 }
 
 }  // namespace
