@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/constants.hpp"
+#include "pressure/relaxation.hpp"
 
 namespace talwen::pressure {
 
@@ -47,12 +48,6 @@ void integrateWedge(const Field& field, Array1& POM1, const Wedge& w, double DZ,
     WY = DFI * Sy * kThird;
 }
 
-// Copies the wedge's rows of P into PS (local rows).
-void copyWedge(const Array2& P, Array2& PS, const Wedge& w, int NZ) {
-    for (int j = 1; j <= NZ; ++j)
-        for (int m = 1; m <= w.NFI; ++m) PS(m, j) = P(w.IFP + m - 1, j);
-}
-
 }  // namespace
 
 double relaxationFactor(const Wedge& w, double ZL, int NZ) {
@@ -67,53 +62,44 @@ double relaxationFactor(const Wedge& w, double ZL, int NZ) {
 
 Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, Array2& PS, Array2& P,
             EventSink& events, long long* nodeUpdates) {
+    // The sweeps read each node's old value from P itself: PS is not needed.
+    (void)PS;
     const int NZ = lim.NZ;
-    const int IFP = w.IFP, IFK = w.IFK, NFI = w.NFI;
+    const int IFP = w.IFP, IFK = w.IFK;
     double omega = relaxationFactor(w, lim.ZL, NZ);
     int IOMEG = 0;
+    int sweeps = 0;  // of the last attempt
 
     for (;;) {
-        int IP = 1;
         if (IOMEG > 0) {
             // A retry starts from a cleared field; the boundary rows keep the
             // supply pressure the caller put there.
             for (int j = 1; j <= NZ; ++j)
                 for (int k = IFP + 1; k <= IFK - 1; ++k) P(k, j) = 0.0;
         }
-        copyWedge(P, PS, w, NZ);
 
-        for (;;) {
-            // Rows from the last interior row down, axial lines from the edge
-            // towards the mid-plane; mid-plane is a symmetry line, so the lower
-            // neighbour of line 1 is line 2.
-            for (int k = IFK - 1; k >= IFP + 1; --k) {
-                const int m = k - IFP + 1;
-                const double DIk = c.DI(k), EIk = c.EI(k), F1Ik = c.F1I(k), WIk = c.WI(k);
-                for (int j = NZ - 1; j >= 1; --j) {
-                    const int lower = j == 1 ? 2 : j - 1;
-                    const double old = PS(m, j);
-                    const double gv = -DIk * P(k + 1, j) - EIk * P(k - 1, j) -
-                                      F1Ik * P(k, j + 1) - F1Ik * P(k, lower) + WIk;
-                    const double v = (gv - old) * omega + old;
-                    P(k, j) = v >= 0.0 ? v : 0.0;
-                }
-            }
-            if (nodeUpdates) *nodeUpdates += static_cast<long long>(IFK - IFP - 1) * (NZ - 1);
-
-            bool converged = true;
-            for (int m = 1; m <= NFI; ++m) {
-                const double old = PS(m, 1);
-                if (!(std::fabs(P(IFP + m - 1, 1) - old) <= lim.TOL * old)) {
-                    converged = false;
-                    break;
-                }
-            }
-            if (converged) return Outcome{};
-
-            copyWedge(P, PS, w, NZ);
-            IP = IP + 1;
-            if (IP == lim.IMAX) break;
-        }
+        // Rows from the last interior row down, axial lines from the edge
+        // towards the mid-plane; mid-plane is a symmetry line, so the lower
+        // neighbour of line 1 is line 2. Sweeps until the mid-plane line
+        // settles or the sweep limit.
+        relaxation::StaticProblem problem;
+        problem.DI = &c.DI(1);
+        problem.EI = &c.EI(1);
+        problem.F1I = &c.F1I(1);
+        problem.WI = &c.WI(1);
+        problem.P = &P(1, 1);
+        problem.ldP = P.rows();
+        problem.IFP = IFP;
+        problem.IFK = IFK;
+        problem.NZ = NZ;
+        problem.omega = omega;
+        problem.TOL = lim.TOL;
+        problem.IMAX = lim.IMAX;
+        const relaxation::Outcome outcome = relaxation::solveStatic(problem);
+        if (nodeUpdates)
+            *nodeUpdates += static_cast<long long>(outcome.sweeps) * (IFK - IFP - 1) * (NZ - 1);
+        if (outcome.converged) return Outcome{};
+        sweeps = outcome.sweeps;
 
         events.emit(SweepLimitReached{w.NKL, IOMEG});
         if (IOMEG == 0) {
@@ -124,7 +110,7 @@ Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, 
             Outcome o;
             o.status = Status::StaticSolverLimit;
             o.wedge = w.NKL;
-            o.sweeps = IP;
+            o.sweeps = sweeps;
             o.retries = IOMEG;
             return o;
         }
@@ -169,48 +155,34 @@ Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const 
     const int NFI = w.NFI, IFK = w.IFK;
     const double omega = relaxationFactor(w, lim.ZL, NZ);
 
-    int IP = 1;
-    for (int j = 1; j <= NZ; ++j)
-        for (int m = 1; m <= NFI; ++m) PS1(m, j) = PS(m, j);
-
-    for (;;) {
-        for (int m = NFI - 1; m >= 2; --m) {
-            const int k = IFK - NFI + m;
-            const double DIk = c.DI(k), EIk = c.EI(k), F1Ik = c.F1I(k);
-            for (int j = NZ - 1; j >= 1; --j) {
-                if (P(k, j) == 0.0) {
-                    // cavitated in the static film: the perturbation is frozen at 0
-                    PS(m, j) = 0.0;
-                    continue;
-                }
-                const int lower = j == 1 ? 2 : j - 1;
-                const double old = PS1(m, j);
-                const double gv = -DIk * PS(m + 1, j) - EIk * PS(m - 1, j) -
-                                  F1Ik * PS(m, j + 1) - F1Ik * PS(m, lower) + R(m, j);
-                PS(m, j) = (gv - old) * omega + old;
-            }
-        }
-        if (nodeUpdates) *nodeUpdates += static_cast<long long>(NFI - 2) * (NZ - 1);
-
-        bool converged = true;
-        for (int m = 2; m <= NFI - 1; ++m) {
-            if (!(std::fabs(PS(m, 1) - PS1(m, 1)) <= std::fabs(lim.TOL * PS1(m, 1)))) {
-                converged = false;
-                break;
-            }
-        }
-        if (converged) return Outcome{};
-
-        for (int j = 1; j <= NZ; ++j)
-            for (int m = 1; m <= NFI; ++m) PS1(m, j) = PS(m, j);
-        IP = IP + 1;
-        if (IP == lim.IMAX) break;
-    }
+    // The sweeps read each node's old value from PS itself: PS1 is not needed.
+    (void)PS1;
+    relaxation::PerturbationProblem problem;
+    problem.P = P.values().data();
+    problem.ldP = P.rows();
+    problem.DI = &c.DI(1);
+    problem.EI = &c.EI(1);
+    problem.F1I = &c.F1I(1);
+    problem.R = R.values().data();
+    problem.ldR = R.rows();
+    problem.PS = &PS(1, 1);
+    problem.ldPS = PS.rows();
+    problem.NFI = NFI;
+    problem.IFK = IFK;
+    problem.NZ = NZ;
+    problem.omega = omega;
+    problem.TOL = lim.TOL;
+    problem.IMAX = lim.IMAX;
+    const relaxation::Outcome outcome = relaxation::solvePerturbation(problem);
+    if (nodeUpdates)
+        *nodeUpdates += static_cast<long long>(outcome.sweeps) * (NFI - 2) * (NZ - 1);
+    if (outcome.converged) return Outcome{};
+    const int sweeps = outcome.sweeps;
 
     Outcome o;
     o.status = Status::PerturbationSolverLimit;
     o.wedge = w.NKL;
-    o.sweeps = IP;
+    o.sweeps = sweeps;
     return o;
 }
 

@@ -283,7 +283,7 @@ TEST(SOR1, SweepLimitEndsTheRun) {
     R.fill(0.5);
     const Outcome o = SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS1, f.PS);
     EXPECT_EQ(o.status, Status::PerturbationSolverLimit);
-    EXPECT_EQ(o.sweeps, 2);
+    EXPECT_EQ(o.sweeps, 1);  // IMAX = 2 allows one sweep
     f.events.emit(Stopped{o});
     const std::string expected = "\n\n" + std::string(30, ' ') +
                                  "UWAGA-IP=IMAX  -  PROCEDURA SOR1 \n\n\n";

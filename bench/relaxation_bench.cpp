@@ -1,0 +1,167 @@
+// Time per node update of the two relaxation solvers on a 121 x 41 wedge
+// (20 .. 200 deg, L/D = 0.5, plain bore at EPS = 0.6 towards 90 deg, so the
+// diverging end cavitates): the classic sweep loop against each code path of
+// the kernels. 50 sweeps per iteration from a cleared field.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <optional>
+
+#include "model/array.hpp"
+#include "model/events.hpp"
+#include "model/derived.hpp"
+#include "film/film.hpp"
+#include "pressure/relaxation.hpp"
+#include "pressure/reynolds.hpp"
+#include "support/classic_relaxation.hpp"
+
+namespace {
+
+using namespace talwen;
+using talwen::pressure::relaxation::Path;
+namespace relaxation = talwen::pressure::relaxation;
+
+constexpr int kNFI = 121, kNZ = 41, kSweeps = 50;
+
+// The wedge with its coefficients and its converged static field.
+struct BenchWedge {
+    Wedge w;
+    Array1 DI{kNFI}, EI{kNFI}, F1I{kNFI}, WI{kNFI}, H{kNFI}, DHQ{kNFI}, POM1{kNFI};
+    Array2 P{kNFI, kNZ}, PS{kNFI, kNZ}, R{kNFI, kNZ};
+    double omega = 0;
+
+    BenchWedge() {
+        const double PI = 4.0 * std::atan(1.0);
+        w.NKL = 1;
+        w.NFI = kNFI;
+        w.FIP = 20.0 * PI / 180;
+        w.FIK = 200.0 * PI / 180;
+        w.DFI = (w.FIK - w.FIP) / (kNFI - 1);
+        w.IFP = 1;
+        w.IFK = kNFI;
+        const pressure::SolverLimits lim{0.5, 100000, 1e-7, kNZ};
+        film::SZCZEL(0.6, 0.5 * PI, 0.0, 0.0, w, H, DHQ);
+        clearStatic(P);
+        NullEvents log;
+        double WX, WY;
+        pressure::NOSREY(H, DHQ, pressure::NodeCoefficients{DI, EI, F1I, WI}, POM1, w, 0.5 / (kNZ - 1), lim,
+                         PS, P, WX, WY, log);
+        omega = pressure::relaxationFactor(w, lim.ZL, kNZ);
+        for (int j = 1; j <= kNZ; ++j)
+            for (int m = 1; m <= kNFI; ++m) R(m, j) = 1e-3 * std::sin(0.05 * m) * (1.0 + 0.01 * j);
+    }
+    static void clearStatic(Array2& F) {
+        F.fill(0.0);
+        for (int j = 1; j <= kNZ - 1; ++j) F(1, j) = F(kNFI, j) = 0.01;
+    }
+};
+
+const BenchWedge& wedge() {
+    static const BenchWedge b;
+    return b;
+}
+
+long long nodesPerSweep() { return static_cast<long long>(kNFI - 2) * (kNZ - 1); }
+
+// Argument: -1 the classic loop, otherwise the path.
+std::optional<Path> pathOf(benchmark::State& state) {
+    if (state.range(0) < 0) {
+        state.SetLabel("classic");
+        return std::nullopt;
+    }
+    const Path p = static_cast<Path>(state.range(0));
+    state.SetLabel(relaxation::name(p));
+    return p;
+}
+
+void report(benchmark::State& state, long long sweeps) {
+    state.counters["s/node"] = benchmark::Counter(static_cast<double>(sweeps * nodesPerSweep()),
+                                                  benchmark::Counter::kIsRate |
+                                                      benchmark::Counter::kInvert);
+}
+
+void BM_Static121x41(benchmark::State& state) {
+    const BenchWedge& b = wedge();
+    const std::optional<Path> path = pathOf(state);
+    if (path && !relaxation::supported(*path)) {
+        state.SkipWithError("path not supported by this processor");
+        return;
+    }
+    Array2 P{kNFI, kNZ}, PS{kNFI, kNZ};
+    long long sweeps = 0;
+    for (auto _ : state) {
+        BenchWedge::clearStatic(P);
+        if (!path) {
+            sweeps += testing::classicStatic(b.DI, b.EI, b.F1I, b.WI, 1, kNFI, kNZ, b.omega, 0.0,
+                                             kSweeps + 1, PS, P)
+                          .sweeps;
+        } else {
+            relaxation::StaticProblem p;
+            p.DI = b.DI.values().data();
+            p.EI = b.EI.values().data();
+            p.F1I = b.F1I.values().data();
+            p.WI = b.WI.values().data();
+            p.P = &P(1, 1);
+            p.ldP = kNFI;
+            p.IFP = 1;
+            p.IFK = kNFI;
+            p.NZ = kNZ;
+            p.omega = b.omega;
+            p.TOL = 0.0;
+            p.IMAX = kSweeps + 1;
+            sweeps += relaxation::solveStatic(p, path).sweeps;
+        }
+        benchmark::DoNotOptimize(P(60, 1));
+    }
+    report(state, sweeps);
+}
+
+void BM_Perturbation121x41(benchmark::State& state) {
+    const BenchWedge& b = wedge();
+    const std::optional<Path> path = pathOf(state);
+    if (path && !relaxation::supported(*path)) {
+        state.SkipWithError("path not supported by this processor");
+        return;
+    }
+    Array2 PS{kNFI, kNZ}, PS1{kNFI, kNZ};
+    long long sweeps = 0;
+    for (auto _ : state) {
+        PS.fill(0.0);
+        if (!path) {
+            sweeps += testing::classicPerturbation(b.P, b.DI, b.EI, b.F1I, b.R, kNFI, kNFI, kNZ,
+                                                   b.omega, 0.0, kSweeps + 1, PS1, PS)
+                          .sweeps;
+        } else {
+            relaxation::PerturbationProblem p;
+            p.P = b.P.values().data();
+            p.ldP = kNFI;
+            p.DI = b.DI.values().data();
+            p.EI = b.EI.values().data();
+            p.F1I = b.F1I.values().data();
+            p.R = b.R.values().data();
+            p.ldR = kNFI;
+            p.PS = &PS(1, 1);
+            p.ldPS = kNFI;
+            p.NFI = kNFI;
+            p.IFK = kNFI;
+            p.NZ = kNZ;
+            p.omega = b.omega;
+            p.TOL = 0.0;
+            p.IMAX = kSweeps + 1;
+            sweeps += relaxation::solvePerturbation(p, path).sweeps;
+        }
+        benchmark::DoNotOptimize(PS(60, 1));
+    }
+    report(state, sweeps);
+}
+
+void paths(benchmark::internal::Benchmark* b) {
+    b->Arg(-1);
+    for (Path p : {Path::Scalar, Path::Portable, Path::Avx2, Path::Avx512})
+        b->Arg(static_cast<int>(p));
+}
+
+BENCHMARK(BM_Static121x41)->Apply(paths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Perturbation121x41)->Apply(paths)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

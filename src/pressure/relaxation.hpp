@@ -1,0 +1,87 @@
+// Sweep loops of the two over-relaxation solvers of a wedge, on raw column-major
+// fields, with a choice of code paths that all give the same bits.
+//
+// A field F with `ld` rows holds node (k, j) at F[(j - 1) * ld + (k - 1)]
+// (first index fastest, both 1-based, as Array2). Per-line coefficients are
+// indexed by the global line: DI[k - 1] is DI(k).
+//
+// Every path computes each node with the same operations on the same operands
+// in the same order as the classic sweep; the paths differ only in which
+// independent nodes are computed together and in the memory layout:
+//  - scalar:   the classic row-by-row order in the classic layout;
+//  - portable: an anti-diagonal wavefront in the compiler's generic two-lane
+//    vectors (SSE2 on x86-64);
+//  - avx2, avx512: the same wavefront with 4 or 8 nodes per instruction.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace talwen::pressure::relaxation {
+
+enum class Path { Scalar, Portable, Avx2, Avx512 };
+
+// What a solve did: sweeps made, and whether the last one passed the
+// mid-plane convergence test.
+struct Outcome {
+    int sweeps = 0;
+    bool converged = false;
+};
+
+// Static pressure with cavitation: P(k, j) = max(0, relaxed value) for the
+// interior rows IFP+1 .. IFK-1 and axial lines 1 .. NZ-1. Row IFP, row IFK
+// and line NZ are fixed. Line 1 is the mid-plane, a symmetry line: the lower
+// neighbour of line 1 is line 2.
+struct StaticProblem {
+    const double* DI = nullptr;
+    const double* EI = nullptr;
+    const double* F1I = nullptr;
+    const double* WI = nullptr;
+    double* P = nullptr;
+    int ldP = 0;
+    int IFP = 0;
+    int IFK = 0;
+    int NZ = 0;
+    double omega = 0;
+    double TOL = 0;
+    int IMAX = 0;  // the sweep counter starts at 1 and the solve stops when it reaches IMAX
+};
+
+// Pressure perturbation with the static operator and the free term R: PS and R
+// are per-wedge fields (local rows m = 1 .. NFI, row m is global line
+// IFK - NFI + m); interior nodes where the static P is 0 (cavitated) are
+// frozen at 0. No clipping.
+struct PerturbationProblem {
+    const double* P = nullptr;
+    int ldP = 0;
+    const double* DI = nullptr;
+    const double* EI = nullptr;
+    const double* F1I = nullptr;
+    const double* R = nullptr;
+    int ldR = 0;
+    double* PS = nullptr;
+    int ldPS = 0;
+    int NFI = 0;
+    int IFK = 0;
+    int NZ = 0;
+    double omega = 0;
+    double TOL = 0;
+    int IMAX = 0;
+};
+
+// Runs sweeps until the mid-plane test passes or the sweep counter reaches
+// IMAX (IMAX - 1 sweeps), with the given path or, without one, the active path.
+Outcome solveStatic(const StaticProblem& p, std::optional<Path> path = std::nullopt);
+Outcome solvePerturbation(const PerturbationProblem& p, std::optional<Path> path = std::nullopt);
+
+// Whether this processor can run `path`.
+bool supported(Path path);
+
+// The widest supported path, or the one named by TALWEN_SOLVER_PATH
+// (scalar | portable | avx2 | avx512 | auto), decided on first use.
+Path activePath();
+
+const char* name(Path path);
+std::optional<Path> parsePath(std::string_view text);
+
+}  // namespace talwen::pressure::relaxation

@@ -1,0 +1,68 @@
+// The wavefront sweeps with AVX-512F: eight nodes per instruction. Compiled
+// for AVX-512F through target options in this file only; called only when the
+// processor has AVX-512F. No fused multiply-add: products and sums stay
+// separate operations, as in the classic sweep.
+#include <immintrin.h>
+
+#include "pressure/relaxation_wavefront.hpp"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#endif
+
+#include "pressure/relaxation_kernel.hpp"
+
+namespace talwen::pressure::relaxation::detail {
+namespace {
+
+// (the all-lanes masked forms: the plain ones start from an undefined
+// register, which GCC 12 reports as uninitialised)
+struct Avx512 {
+    using T = __m512d;
+    using M = __mmask8;
+    static constexpr int N = 8;
+
+    static T load(const double* p) { return _mm512_loadu_pd(p); }
+    static void store(double* p, T v) { _mm512_storeu_pd(p, v); }
+    static T set1(double x) { return _mm512_set1_pd(x); }
+    static T rowIndex(int a0) {
+        const double a = a0;
+        return _mm512_setr_pd(a, a + 1.0, a + 2.0, a + 3.0, a + 4.0, a + 5.0, a + 6.0, a + 7.0);
+    }
+    static T add(T x, T y) { return _mm512_add_pd(x, y); }
+    static T sub(T x, T y) { return _mm512_sub_pd(x, y); }
+    static T mul(T x, T y) { return _mm512_mul_pd(x, y); }
+    // x >= 0 ? x : 0 (a NaN fails the ordered test and becomes 0)
+    static T clipNegative(T x) {
+        return _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(x, _mm512_setzero_pd(), _CMP_GE_OQ), x);
+    }
+    static T clearWhere(T mask, T x) {
+        return _mm512_castsi512_pd(
+            _mm512_maskz_andnot_epi64(0xFF, _mm512_castpd_si512(mask), _mm512_castpd_si512(x)));
+    }
+    static T select(M mask, T yes, T no) { return _mm512_mask_blend_pd(mask, no, yes); }
+    static M equal(T x, T y) { return _mm512_cmp_pd_mask(x, y, _CMP_EQ_OQ); }
+    static M lessEqual(T x, T y) { return _mm512_cmp_pd_mask(x, y, _CMP_LE_OQ); }
+    static M both(M x, M y) { return static_cast<M>(x & y); }
+    // [lower[7], x[0], ..., x[6]]: each lane takes the lane before it
+    static T shiftIn(T lower, T x) {
+        return _mm512_castsi512_pd(
+            _mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(x), _mm512_castpd_si512(lower), 7));
+    }
+};
+
+}  // namespace
+
+void sweepStaticAvx512(const Wavefront& f) { sweepGroups<Avx512, 4, false>(f); }
+void sweepPerturbationAvx512(const Wavefront& f) { sweepGroups<Avx512, 4, true>(f); }
+
+}  // namespace talwen::pressure::relaxation::detail
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
