@@ -53,6 +53,13 @@ void copyWedge(const Array2& P, Array2& PS, const Wedge& w, int NZ) {
         for (int m = 1; m <= w.NFI; ++m) PS(m, j) = P(w.IFP + m - 1, j);
 }
 
+Outcome interrupted(const Wedge& w) {
+    Outcome o;
+    o.status = Status::Interrupted;
+    o.wedge = w.NKL;
+    return o;
+}
+
 }  // namespace
 
 double relaxationFactor(const Wedge& w, double ZL, int NZ) {
@@ -109,6 +116,7 @@ Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, 
                 }
             }
             if (converged) return Outcome{};
+            if (cancelRequested()) return interrupted(w);
 
             copyWedge(P, PS, w, NZ);
             IP = IP + 1;
@@ -200,6 +208,7 @@ Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const 
             }
         }
         if (converged) return Outcome{};
+        if (cancelRequested()) return interrupted(w);
 
         for (int j = 1; j <= NZ; ++j)
             for (int m = 1; m <= NFI; ++m) PS1(m, j) = PS(m, j);
