@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "film/viscosity.hpp"
 #include "io/memory.hpp"
@@ -47,8 +48,17 @@ void checkWedgeLayout(const DataSet& ds, std::string_view label) {
     };
     const auto refuse = [&](const std::string& why) { throw InputError(std::string(label) + ": record C: " + why); };
     constexpr double kSlack = 1e-9;  // degrees: wedges that meet at a groove of width 0 do not overlap
+    constexpr double kMaxAngle = 720.0;
 
     for (int k = 1; k <= n; ++k) {
+        for (const auto& [name, item, angle] : {std::tuple{"FIPW", 2 * k - 1, at(ds.FIPW, k)},
+                                                std::tuple{"FIKW", 2 * k, at(ds.FIKW, k)}}) {
+            if (!(std::fabs(angle) <= kMaxAngle)) {
+                throw InputError(std::string(label) + ": record C item " + std::to_string(item) + " (" +
+                                 indexed(name, k) + ") = " + shortestNumber(angle) + ": angles must lie within -" +
+                                 shortestNumber(kMaxAngle) + " .. " + shortestNumber(kMaxAngle) + " deg");
+            }
+        }
         if (!std::isfinite(span(k)) || span(k) > 360.0 + kSlack) {
             refuse(wedgeText(k) + " spans " + shortestNumber(span(k)) + " deg, more than a full turn of 360 deg");
         }
@@ -73,6 +83,14 @@ void checkWedgeLayout(const DataSet& ds, std::string_view label) {
         const int prev = k == 1 ? n : k - 1;
         const double end = at(ds.FIKW, prev);
         const double gap = turnAngle(at(ds.FIPW, k) - end);
+        // The groove is measured from the angles as given, with at most one
+        // turn added: a wedge given a turn later would make it a turn wider.
+        double groove = at(ds.FIPW, k) - end;
+        if (groove < 0) groove += 360.0;
+        if (groove < -kSlack || groove >= 360.0 + kSlack || std::fabs(groove - gap) > 1e-6) {
+            refuse(wedgeText(k) + " does not start within one turn after the end of " + wedgeText(prev) +
+                   "; give the angles of the wedges within one turn of each other");
+        }
         for (int m = 1; m <= n; ++m) {
             if (m == k || m == prev) continue;
             if (turnAngle(at(ds.FIPW, m) - end) < gap) {

@@ -272,7 +272,8 @@ std::string readControlName(const std::filesystem::path& controlFile, std::strin
 }
 
 std::string paddedName(std::string_view name) {
-    if (name.empty()) throw InputError("data-set name: empty");
+    // A name of blanks only would name the file "        .DAN".
+    if (name.find_first_not_of(' ') == std::string_view::npos) throw InputError("data-set name: empty");
     if (name.size() > kNameLength) {
         throw InputError("data-set name '" + std::string(name) + "': longer than 8 characters");
     }

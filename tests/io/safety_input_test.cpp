@@ -198,6 +198,14 @@ TEST(DataSetStem, TheBlankFilledNameFirstThenTheTrimmedOne) {
     EXPECT_EQ(dataSetStem(dan, "        "), "        ");
 }
 
+TEST(PaddedName, ANameOfBlanksIsRefusedLikeAnEmptyOne) {
+    // found by fuzzing: " " became the file "        .DAN"
+    for (const char* blank : {"", " ", "        "}) {
+        EXPECT_EQ(messageOf([&] { paddedName(blank); }), "data-set name: empty") << "'" << blank << "'";
+    }
+    EXPECT_EQ(paddedName(" A"), " A      ");
+}
+
 // ----------------------------------------------------------- layout --
 
 TEST(WedgeLayout, ReferenceLayoutsPassAndBadOnesAreRefusedNamingTheWedges) {
@@ -222,6 +230,10 @@ TEST(WedgeLayout, ReferenceLayoutsPassAndBadOnesAreRefusedNamingTheWedges) {
          "the wedges are not in order around the bore: after wedge 3 (120 .. 220 deg) comes wedge 2 (240 .. 340 deg), "
          "not wedge 1"},
         {3, {0, 100, 120, 220, 240, 340}, ""},
+        // a wedge given a turn later: the groove before it would be a turn wider
+        {2, {10, 170, 550, 710}, "wedge 1 (10 .. 170 deg) does not start within one turn after the end of wedge 2 (550 .. 710 deg)"},
+        {2, {370, 530, 190, 350}, ""},
+        {1, {-721, -700}, "item 1 (FIPW(1)) = -721: angles must lie within -720 .. 720 deg"},
         {4, {50, 130, 140, 220, 230, 310, 320, 400}, ""},
         {4, {50, 130, 140, 220, 230, 310, 320, 411}, "wedge 1 (50 .. 130 deg) and wedge 4 (320 .. 411 deg) overlap"},
     };
@@ -238,7 +250,8 @@ TEST(WedgeLayout, ReferenceLayoutsPassAndBadOnesAreRefusedNamingTheWedges) {
         if (c.message.empty()) {
             EXPECT_EQ(msg, "");
         } else {
-            EXPECT_TRUE(msg.starts_with("X: record C: " + c.message));
+            EXPECT_TRUE(msg.starts_with("X: record C")) << msg;
+            EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
         }
     }
 }
