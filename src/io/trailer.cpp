@@ -64,6 +64,12 @@ std::string stamp(std::string_view text, std::size_t end, std::string_view name8
         eol = "\r\n";
     } else if (out.ends_with('\n')) {
         eol = "\n";
+    } else if (out.ends_with('\r')) {
+        // The last line ends with a lone CR and no LF: completing it as CR LF
+        // keeps a second run from reading the line ending differently (the
+        // trailer would then change from LF to CR LF).
+        eol = "\r\n";
+        out += '\n';
     } else {
         eol = firstLineEnding(text);
         if (!out.empty()) out += eol;

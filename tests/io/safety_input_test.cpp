@@ -184,6 +184,17 @@ TEST(StampDataSet, WritesOnlyOntoTheFileAsItIsNow) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"CYL2G001.DAN"});
 }
 
+TEST(StampDataSet, ALastLineEndedByALoneCarriageReturnIsStampedTheSameEveryTime) {
+    // found by fuzzing: the first run wrote an LF trailer, the second a CR LF one
+    const std::string text = readFile(kReference / "CYL2G001" / "CYL2G001.DAN");
+    for (const std::string& last : {std::string("\r"), std::string("\r\r\r5..\r"), std::string(" KONIEC\r")}) {
+        std::string odd = text.substr(0, text.size() - 1) + last;  // no final LF
+        const std::string once = stamp(odd, DANE(odd, "x").end, "CYL2G001");
+        EXPECT_EQ(stamp(once, DANE(once, "x").end, "CYL2G001"), once);
+        EXPECT_NE(once.find("\r\n     ZBIOR CYL2G001.DAN\r\n"), std::string::npos);
+    }
+}
+
 // ------------------------------------------------------- data-set stem --
 
 TEST(DataSetStem, TheBlankFilledNameFirstThenTheTrimmedOne) {
