@@ -44,7 +44,7 @@ Equilibrium stopped(Equilibrium& out, Outcome o, EventSink& events) {
 
 }  // namespace
 
-Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events) {
+Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, CancelToken cancel) {
     const Geometry& geo = d.geometry;
     const GridLayout& grid = d.grid;
     const IterationLimits& limits = d.limits;
@@ -60,6 +60,7 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events) {
     const double DOKW = limits.equilibriumTolerance;
 
     const pressure::SolverLimits lim{geo.lengthRatio, limits.sweepLimit, limits.tolerance, NZ};
+    const CancelScope cancelScope(cancel);
     const pressure::NodeCoefficients coef{wa.DI, wa.EI, wa.F1I, wa.WI};
 
     Equilibrium out;
@@ -127,6 +128,12 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events) {
         const double wya = WY / AL4;
         out.SO = std::sqrt(wxa * wxa + wya * wya);
         events.emit(IterationRow{EPS, GAM / DEG, FI / DEG, F0 * WX / AL4, F0 * WY / AL4, ISO});
+        if (!std::isfinite(WX) || !std::isfinite(WY)) {
+            // Every later step would be taken on a NaN or an infinity.
+            Outcome o;
+            o.status = Status::NonFiniteFilmForce;
+            return stopped(out, o, events);
+        }
 
         // Equilibrium test and step
         if (SOZ == 0.0) break;
@@ -198,8 +205,6 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events) {
     film.HMIN = HMIN;
     film.WX = WX;
     film.WY = WY;
-
-    events.emit(CalculationCompleted{});
     return out;
 }
 

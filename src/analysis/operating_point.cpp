@@ -1,5 +1,8 @@
 #include "analysis/operating_point.hpp"
 
+#include <cmath>
+#include <utility>
+
 #include "analysis/diad.hpp"
 #include "film/viscosity.hpp"
 #include "model/constants.hpp"
@@ -68,16 +71,38 @@ OperatingResults scaled(const OperatingPoint& op) {
     return s;
 }
 
+// The first static result of the reports (.CHA, .WSP) that is not finite, or
+// none.
+const char* nonFiniteResult(const OperatingPoint& op) {
+    const OperatingResults& r = op.results;
+    const std::pair<const char*, double> values[] = {
+        {"EPS", r.eps},       {"GAM", r.gamDeg},        {"FI", r.fiDeg},
+        {"GM (power loss)", r.powerLoss}, {"QC (oil flow)", r.oilFlow}, {"PMAX", r.pmax},
+        {"HMIN", r.hmin},     {"WX", r.forceX},         {"WY", r.forceY},
+        {"SOZ", r.SOZ},       {"SO", r.SO}};
+    for (const auto& [name, v] : values)
+        if (!std::isfinite(v)) return name;
+    static constexpr const char* kCoefficients[2][2][2] = {{{"C11", "C12"}, {"C21", "C22"}},
+                                                            {{"D11", "D12"}, {"D21", "D22"}}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t j = 0; j < 2; ++j) {
+            if (!std::isfinite(r.stiffness[i][j])) return kCoefficients[0][i][j];
+            if (!std::isfinite(r.damping[i][j])) return kCoefficients[1][i][j];
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events) {
+OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events, CancelToken cancel) {
     DataSet ds = input;
     if (ds.ILEP != 0) ds.ETA = film::LEPFUN(ds.TEMP, ds.ILEP);
 
     OperatingPoint op;
     op.derived = derive(ds);
     WorkArrays wa(op.derived.grid);
-    Equilibrium eq = DIAD(op.derived, wa, events);
+    Equilibrium eq = DIAD(op.derived, wa, events, cancel);
     op.outcome = eq.outcome;
     op.EPS = eq.EPS;
     op.GAM = eq.GAM;
@@ -91,6 +116,14 @@ OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events) {
     op.dynamics = std::move(eq.dynamics);
     op.wedges = filmFields(op.derived, wa);
     op.results = scaled(op);
+    if (const char* name = nonFiniteResult(op)) {
+        op.outcome.status = Status::NonFiniteResult;
+        op.outcome.quantity = name;
+        op.outcome.iterations = op.evaluations;
+        events.emit(Stopped{op.outcome});
+        return op;
+    }
+    events.emit(CalculationCompleted{});
     return op;
 }
 

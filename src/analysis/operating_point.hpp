@@ -2,6 +2,7 @@
 // results.
 #pragma once
 
+#include "model/cancel.hpp"
 #include "model/data_set.hpp"
 #include "model/events.hpp"
 #include "model/results.hpp"
@@ -12,7 +13,10 @@ namespace talwen::analysis {
 // searches the equilibrium and computes the results there. The data set must
 // have passed the input checks. Progress goes to `events` as data. A
 // calculation that stops early returns its outcome with the results left
-// empty; it never throws for a numerical end.
-OperatingPoint computeOperatingPoint(const DataSet& ds, EventSink& events);
+// empty; it never throws for a numerical end. A static result that is not
+// finite ends it as NonFiniteResult (the dynamics may legitimately print
+// values that are not finite: no stability limit, roots not found). A
+// request on `cancel` ends it as Interrupted within one solver sweep.
+OperatingPoint computeOperatingPoint(const DataSet& ds, EventSink& events, CancelToken cancel = {});
 
 }  // namespace talwen::analysis

@@ -1,12 +1,19 @@
 #include "app/classic.hpp"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <optional>
+#include <system_error>
+#include <variant>
 #include <ostream>
 #include <string>
 
 #include "analysis/operating_point.hpp"
+#include "app/safety.hpp"
 #include "io/checks.hpp"
+#include "io/memory.hpp"
 #include "io/reader.hpp"
 #include "io/render.hpp"
 #include "io/reports.hpp"
@@ -44,14 +51,64 @@ struct ReportFile {
     std::string label;
 };
 
-void openReport(ReportFile& r, const fs::path& folder, const std::string& name8,
-                const char* ext) {
-    r.label = "WYN/" + name8 + ext;
-    r.out.open(folder / (name8 + ext), std::ios::binary | std::ios::trunc);
-    if (!r.out) throw input::InputError(r.label + ": cannot create the report file");
+void openReport(ReportFile& r, const fs::path& folder, const std::string& stem, const char* ext) {
+    r.label = "WYN/" + stem + ext;
+    errno = 0;
+    r.out.open(folder / (stem + ext), std::ios::binary | std::ios::trunc);
+    if (!r.out) {
+        const int error = errno;
+        std::error_code ec;
+        const std::string why = !fs::is_directory(folder, ec) ? "the folder WYN does not exist"
+                                : error != 0                  ? std::generic_category().message(error)
+                                                              : "reason unknown";
+        throw input::InputError(r.label + ": cannot create the report file: " + why);
+    }
+}
+
+// The classic renderer, with the test pause after the first evaluation.
+class PausingEvents final : public EventSink {
+public:
+    explicit PausingEvents(EventSink& to) : to_(to) {}
+    void emit(const Event& e) override {
+        to_.emit(e);
+        if (std::holds_alternative<IterationRow>(e) && !paused_) {
+            paused_ = true;
+            safety::testPause("evaluation");
+        }
+    }
+
+private:
+    EventSink& to_;
+    bool paused_ = false;
+};
+
+// What the reports print that is not finite although the run completed: a
+// stability limit that does not exist, roots the root finder did not find.
+void explainDynamics(const DynamicsResult& d, const std::string& label, std::ostream& err) {
+    if (!std::isfinite(d.OMOGR) || !std::isfinite(d.OMEGAGR)) {
+        err << "talwen: note: " << label
+            << ": the stability limit (OMOGR, OMEGAGR in .DYN) is not a finite number: the coefficients of "
+               "the film give no stability limit for this rotor\n";
+    }
+    if (d.IER != 0) {
+        err << "talwen: note: " << label << ": the root finder did not find every root of the characteristic "
+            << "equation (KOD BLEDU IER=" << d.IER << " in .DYN); the roots it prints are not reliable\n";
+    }
 }
 
 }  // namespace
+
+std::string filmFloorWarning(const DataSet& ds) {
+    return "the film fell below the floor HGRW = " + input::shortestNumber(ds.HGRW) +
+           " m in the final evaluation and was raised to it: HMIN and the results near the thinnest film show "
+           "the floor, not the film";
+}
+
+std::vector<std::string> runWarnings(const DataSet& ds, const OperatingPoint& point) {
+    std::vector<std::string> out = input::plausibilityWarnings(ds);
+    if (point.outcome.completed() && point.floorInFinalFilm) out.push_back(filmFloorWarning(ds));
+    return out;
+}
 
 int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err) {
     std::string name8;
@@ -66,19 +123,29 @@ int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err
 
 int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostream& console,
                     std::ostream& err, const ClassicObserver& observer) {
+    // An interrupt before the run started: nothing is opened.
+    if (safety::interrupted()) return safety::interruptedExitStatus();
     ReportFile wsp, sld, cha, dyn, cis;
+    std::string dataLabel = "DAN/" + name8 + ".DAN";
+    const auto stopOnInterrupt = [&] {
+        console.flush();
+        err << "talwen: " << dataLabel << ": interrupted by " << safety::interruptName()
+            << "; the data set was not changed\n";
+        return safety::interruptedExitStatus();
+    };
     try {
         input::checkName(name8, "data-set name");
-        const fs::path dataFile = workdir / "DAN" / (name8 + ".DAN");
-        const std::string dataLabel = "DAN/" + name8 + ".DAN";
+        const std::string stem = input::dataSetStem(workdir / "DAN", name8);
+        const fs::path dataFile = workdir / "DAN" / (stem + ".DAN");
+        dataLabel = "DAN/" + stem + ".DAN";
         const fs::path wyn = workdir / "WYN";
 
         // Every report starts empty, in this order.
-        openReport(wsp, wyn, name8, ".WSP");
-        openReport(sld, wyn, name8, ".SLD");
-        openReport(cha, wyn, name8, ".CHA");
-        openReport(dyn, wyn, name8, ".DYN");
-        openReport(cis, wyn, name8, ".CIS");
+        openReport(wsp, wyn, stem, ".WSP");
+        openReport(sld, wyn, stem, ".SLD");
+        openReport(cha, wyn, stem, ".CHA");
+        openReport(dyn, wyn, stem, ".DYN");
+        openReport(cis, wyn, stem, ".CIS");
 
         cha.out << report::headerCHA(name8);
         wsp.out << report::headerWSP(name8);
@@ -87,25 +154,58 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         sld.out << sldHeader;
         dyn.out << report::headerDYN(name8);
         cis.out << report::headerCIS(name8);
+        // On disk at once: a run that is ended leaves its headers, not empty files.
+        for (ReportFile* r : {&wsp, &sld, &cha, &dyn, &cis}) r->out.flush();
 
         const std::string dataText = readDataSet(dataFile, dataLabel);
         const input::ReadResult read = input::DANE(dataText, dataLabel);
         input::validate(read.data, dataLabel);
+        input::checkMemory(read.data, safety::memoryLimit(), dataLabel);
+        for (const std::string& w : input::plausibilityWarnings(read.data)) {
+            err << "talwen: warning: " << dataLabel << ": " << w << '\n';
+        }
 
         ClassicText text(console, sld.out);
-        report::ClassicRenderer events(text, read.data.IDRUK != 0);
-        const OperatingPoint point = analysis::computeOperatingPoint(read.data, events);
+        report::ClassicRenderer classic(text, read.data.IDRUK != 0);
+        PausingEvents events(classic);
+        const OperatingPoint point = analysis::computeOperatingPoint(read.data, events, safety::interruptToken());
+        if (point.outcome.status == Status::Interrupted) return stopOnInterrupt();
         if (!point.outcome.completed()) {
             console.flush();
+            err << "talwen: " << dataLabel << ": aborted: " << reason(point.outcome, point.derived) << '\n';
             if (observer) observer(ClassicOutcome{read.data, point});
             return kExitAborted;
+        }
+        explainDynamics(point.dynamics, dataLabel, err);
+        if (point.floorInFinalFilm) {
+            err << "talwen: warning: " << dataLabel << ": " << filmFloorWarning(read.data) << '\n';
         }
 
         dyn.out << report::recordsDYN(point.dynamics);
         cis.out << report::recordsCIS(point.wedges, point.derived.scales.pressure);
         cha.out << report::resultsCHA(point.results);
         wsp.out << report::resultsWSP(point.results);
-        input::replaceFile(dataFile, input::stamp(dataText, read.end, name8));
+        for (ReportFile* r : {&wsp, &sld, &cha, &dyn, &cis}) r->out.flush();
+
+        safety::testPause("stamp");
+        input::ReplaceSteps steps;
+        steps.beforeRename = [] { return !safety::interrupted(); };
+        if (safety::testFault("stamp-write")) {
+            steps.write = [](std::FILE*, std::string_view) {
+                errno = ENOSPC;
+                return false;
+            };
+        }
+        if (safety::testFault("stamp-rename")) {
+            steps.rename = [](const fs::path&, const fs::path&) { return EACCES; };
+        }
+        const input::StampResult stamped = safety::interrupted()
+                                               ? input::StampResult::Abandoned
+                                               : input::stampDataSet(dataFile, dataText, read.end, name8, steps);
+        if (stamped == input::StampResult::Abandoned) return stopOnInterrupt();
+        if (stamped == input::StampResult::Changed) {
+            err << "talwen: warning: " << dataLabel << " changed during the run; its trailer was not written\n";
+        }
         sld.out << report::completionSLD();
 
         for (ReportFile* r : {&wsp, &sld, &cha, &dyn, &cis}) {

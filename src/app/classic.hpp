@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "model/data_set.hpp"
 #include "model/results.hpp"
@@ -16,6 +17,7 @@ namespace talwen {
 inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitAborted = 1;     // the calculation ended the run early
 inline constexpr int kExitInputError = 2;  // control file, data set or a value refused
+// An interrupted run exits with 128 + the signal: 130 (SIGINT), 143 (SIGTERM).
 
 // Runs the data set named in `workdir`/DAN/AANAZWA. Console text goes to
 // `console`, the program's own error lines to `err`.
@@ -31,7 +33,18 @@ struct ClassicOutcome {
 };
 using ClassicObserver = std::function<void(const ClassicOutcome&)>;
 
-// Runs the data set `name8` (eight characters, blanks included) in `workdir`.
+// The warnings of a run, for standard error and machine-readable output:
+// implausible values of the data set, and a film that fell below its floor
+// HGRW in the final evaluation (the reports then show the floor).
+std::vector<std::string> runWarnings(const DataSet& ds, const OperatingPoint& point);
+std::string filmFloorWarning(const DataSet& ds);
+
+// Runs the data set `name8` (eight characters, blanks included) in `workdir`:
+// DAN/<name8>.DAN, or DAN/<name>.DAN without the blanks when only that one
+// exists (the reports take the same stem). Warnings and the reason of an
+// abort go to `err` in English; the trailer is written only onto the data
+// set as it is at the end of the run. An interrupt (safety.hpp) stops it
+// without touching the data set: 128 + the signal.
 int runClassicNamed(const std::filesystem::path& workdir, const std::string& name8, std::ostream& console,
                     std::ostream& err, const ClassicObserver& observer = {});
 

@@ -9,6 +9,7 @@
 
 #include "analysis/operating_point.hpp"
 #include "app/parallel.hpp"
+#include "app/safety.hpp"
 #include "io/checks.hpp"
 
 namespace talwen::sweep {
@@ -90,6 +91,10 @@ Point computePoint(const DataSet& input, Variable variable, double value) {
     Point p;
     p.speed = ds.OBR;
     p.load = ds.WZ;
+    if (safety::interrupted()) {
+        p.status = kInterrupted;
+        return p;
+    }
     try {
         input::validate(ds, "refused");
     } catch (const input::InputError& e) {
@@ -98,11 +103,16 @@ Point computePoint(const DataSet& input, Variable variable, double value) {
     }
     try {
         NullEvents events;  // nothing is formatted
-        const OperatingPoint op = analysis::computeOperatingPoint(ds, events);
-        if (!op.outcome.completed()) {
-            p.status = "aborted: " + reason(op.outcome);
+        const OperatingPoint op = analysis::computeOperatingPoint(ds, events, safety::interruptToken());
+        if (op.outcome.status == Status::Interrupted) {
+            p.status = kInterrupted;
             return p;
         }
+        if (!op.outcome.completed()) {
+            p.status = "aborted: " + reason(op.outcome, op.derived);
+            return p;
+        }
+        p.filmAtFloor = op.floorInFinalFilm;
         p.results = op.results;
         p.OMOGR = op.dynamics.OMOGR;
         p.OMEGAGR = op.dynamics.OMEGAGR;
@@ -123,6 +133,7 @@ std::vector<Point> run(const DataSet& ds, const Range& range, int jobs,
         points[i] = computePoint(ds, range.variable, v[i]);
         const std::size_t n = ++done;
         if (progress) progress(n, v.size());
+        if (n == 1) safety::testPause("sweep-point");
     });
     return points;
 }

@@ -31,7 +31,15 @@ struct Point {
     OperatingResults results;  // valid when completed
     double OMOGR = 0;       // stability limit, dimensionless
     double OMEGAGR = 0;     // stability limit [rad/s]
+    bool filmAtFloor = false;  // completed with the film below HGRW in the final evaluation
 };
+
+// What a sweep shows of a point's warning (the CSV's `warnings` column, the
+// JSON's `warnings` list, the table's status): empty when there is none.
+inline constexpr std::string_view kFilmAtFloor = "film at the floor HGRW";
+
+// The status of a point that was not computed because of an interrupt.
+inline constexpr std::string_view kInterrupted = "interrupted";
 
 // The status of a point that completed.
 inline constexpr std::string_view kCompleted = "completed";
@@ -61,7 +69,9 @@ std::vector<double> values(const Range& range);
 Point computePoint(const DataSet& ds, Variable variable, double value);
 
 // Computes every point (in parallel on `jobs` threads, 0 = all cores).
-// `progress(done, total)` is called after each point, from any thread.
+// `progress(done, total)` is called after each point, from any thread. An
+// interrupt (safety.hpp) stops the points being computed within one solver
+// sweep and skips the rest: their status is kInterrupted.
 std::vector<Point> run(const DataSet& ds, const Range& range, int jobs,
                        const std::function<void(std::size_t, std::size_t)>& progress = {});
 

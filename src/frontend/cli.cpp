@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -13,8 +15,11 @@
 
 #include "app/batch.hpp"
 #include "app/classic.hpp"
+#include "app/parallel.hpp"
+#include "app/safety.hpp"
 #include "app/sweep.hpp"
 #include "io/checks.hpp"
+#include "io/memory.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
 #include "frontend/json_output.hpp"
@@ -34,7 +39,8 @@ constexpr const char* kVersion = TALWEN_VERSION;
 
 constexpr const char* kExitStatusText =
     "Exit status: 0 completed; 1 the calculation ended the run early; 2 input error\n"
-    "(control file, data set, a value, or the command line refused).\n";
+    "(control file, data set, a value, or the command line refused); 130 or 143 stopped by\n"
+    "SIGINT (Ctrl-C) or SIGTERM, the data set untouched.\n";
 
 std::string controlName(const fs::path& dir) {
     return input::readControlName(dir / "DAN" / "AANAZWA", "DAN/AANAZWA");
@@ -98,8 +104,11 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 kept.point = outcome.point;
             };
         }
-        int status = runClassicNamed(dir, names8[0], out, err, keep);
-        out.flush();
+        // With the document on standard output, the console text goes to
+        // standard error, so that standard output holds the document alone.
+        std::ostream& console = o.json == "-" ? err : out;
+        int status = runClassicNamed(dir, names8[0], console, err, keep);
+        console.flush();
         status = reportPlotErrors(status);
         if (kept.data) {
             try {
@@ -140,12 +149,23 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         if (!o.coefficients.empty() && range.variable != sweep::Variable::Speed) {
             throw std::invalid_argument("--coefficients needs a speed sweep (--speed)");
         }
+        const int toStdout = (o.csv == "-") + (o.json == "-") + (o.coefficients == "-");
+        if (toStdout > 1) {
+            throw std::invalid_argument("only one of --csv, --json and --coefficients can write to standard "
+                                        "output ('-')");
+        }
         name8 = o.name.empty() ? controlName(dir) : input::paddedName(o.name);
-        const std::string label = "DAN/" + name8 + ".DAN";
-        const std::optional<std::string> text = input::readWholeFile(dir / "DAN" / (name8 + ".DAN"));
+        const std::string stem = input::dataSetStem(dir / "DAN", name8);
+        const std::string label = "DAN/" + stem + ".DAN";
+        const std::optional<std::string> text = input::readWholeFile(dir / "DAN" / (stem + ".DAN"));
         if (!text) throw input::InputError(label + ": cannot open the data set");
         data = input::DANE(*text, label).data;
         input::validate(data, label);
+        const std::size_t count = sweep::values(range).size();
+        input::checkMemory(data, safety::memoryLimit(), label, threadCount(o.jobs, count));
+        for (const std::string& w : input::plausibilityWarnings(data)) {
+            err << "talwen: warning: " << label << ": " << w << '\n';
+        }
     } catch (const std::exception& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
@@ -158,9 +178,25 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
             bar.update(done, total);
         });
     }
+    if (safety::interrupted()) {
+        const auto done = std::count_if(points.begin(), points.end(),
+                                        [](const sweep::Point& p) { return p.status != sweep::kInterrupted; });
+        err << "talwen: sweep interrupted by " << safety::interruptName() << " after " << done << " of "
+            << points.size() << " points; nothing was written\n";
+        return safety::interruptedExitStatus();
+    }
+    const auto atFloor = std::count_if(points.begin(), points.end(), [](const sweep::Point& p) { return p.filmAtFloor; });
+    if (atFloor > 0) {
+        err << "talwen: warning: at " << atFloor << " of " << points.size()
+            << " points the film fell below the floor HGRW = " << input::shortestNumber(data.HGRW)
+            << " m in the final evaluation: HMIN and the results near the thinnest film show the floor "
+               "(column warnings)\n";
+    }
 
     try {
-        if (!o.quiet && o.csv != "-") out << sweepTable(points);
+        // A document on standard output stands alone there: no table.
+        const bool documentOnStdout = o.csv == "-" || o.json == "-" || o.coefficients == "-";
+        if (!o.quiet && !documentOnStdout) out << sweepTable(points);
         out.flush();
         if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
         if (!o.json.empty()) writeOutput(o.json, sweepJson(name8, range, points).dump(1) + '\n', out);
@@ -173,7 +209,40 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     return kExitCompleted;
 }
 
+// A --jobs value: 0 (one per core) or a number of threads.
+const CLI::Validator kJobs(
+    [](std::string& text) -> std::string {
+        int n = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec != std::errc() || ptr != text.data() + text.size() || n < 0) {
+            return "'" + text + "' is not a number of threads (0 or more; 0 = one per core)";
+        }
+        return {};
+    },
+    "", "jobs");
+
+// A --memory-limit value.
+const CLI::Validator kMemorySize(
+    [](std::string& text) -> std::string {
+        try {
+            input::parseMemorySize(text);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    },
+    "", "memory size");
+
 int main(int argc, char** argv) {
+    safety::installInterruptHandlers();
+    if (const char* limit = std::getenv("TALWEN_MEMORY_LIMIT"); limit != nullptr && *limit != '\0') {
+        try {
+            safety::setMemoryLimit(input::parseMemorySize(limit));
+        } catch (const std::exception& e) {
+            std::cerr << "talwen: TALWEN_MEMORY_LIMIT: " << e.what() << '\n';
+            return kExitInputError;
+        }
+    }
     // No arguments: the classic run in the current directory, as always.
     if (argc <= 1) return runClassic(".", std::cout, std::cerr);
 
@@ -196,7 +265,12 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory.description(""))
         ->type_name("DIR");
     runCmd->add_option("-j,--jobs", run.jobs, "Runs at the same time (default: one per core)")
-        ->check(CLI::NonNegativeNumber.description(""))->type_name("N");
+        ->check(kJobs)->type_name("N");
+    std::string memoryLimit;
+    runCmd->add_option("--memory-limit", memoryLimit,
+                       "Refuse a data set whose grid arrays need more memory than SIZE (e.g. 512M, 8G; "
+                       "default 4G or TALWEN_MEMORY_LIMIT)")
+        ->check(kMemorySize)->type_name("SIZE");
     runCmd->add_option("--json", run.json,
                        "Write every result of the run (one data set) as JSON to FILE ('-' = standard output)")
         ->type_name("FILE");
@@ -233,7 +307,11 @@ int main(int argc, char** argv) {
                          "Vary a data-set item, e.g. CR=8e-5:1.2e-4:1e-5 or FIPW(2)=190:200:5 (repeatable: "
                          "every combination; --speed and --load join as OBR and WZ)")
         ->type_name("ITEM=FROM:TO:STEP");
-    sweepCmd->add_option("-j,--jobs", sw.jobs, "Threads (default: one per core)")->check(CLI::NonNegativeNumber.description(""))->type_name("N");
+    sweepCmd->add_option("-j,--jobs", sw.jobs, "Threads (default: one per core)")->check(kJobs)->type_name("N");
+    sweepCmd->add_option("--memory-limit", memoryLimit,
+                         "Refuse a sweep whose grid arrays, for all points computed at once, need more memory "
+                         "than SIZE (e.g. 8G; default 4G or TALWEN_MEMORY_LIMIT)")
+        ->check(kMemorySize)->type_name("SIZE");
     sweepCmd->add_option("--csv", sw.csv, "Write the table as CSV to FILE ('-' = standard output, in place "
                                           "of the printed table)")
         ->type_name("FILE");
@@ -267,6 +345,7 @@ int main(int argc, char** argv) {
         return code == 0 ? kExitCompleted : kExitInputError;
     }
 
+    if (!memoryLimit.empty()) safety::setMemoryLimit(input::parseMemorySize(memoryLimit));
     if (runCmd->parsed()) return runCommand(run, std::cout, std::cerr);
     if (thermalCmd->parsed()) return thermalCommand(thermalOptions, std::cout, std::cerr);
     if (newCmd->parsed()) return newCommand(nw, std::cout, std::cerr);

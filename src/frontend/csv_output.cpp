@@ -32,13 +32,13 @@ std::string sweepCsv(const std::vector<sweep::Point>& points) {
     std::string t = "speed_rpm,load_N,";
     for (const ResultColumn& c : resultColumns())
         if (c.inSweepCsv) t += std::string(c.name) + ',';
-    t += "OMOGR,OMEGAGR_rad_s,status\n";
+    t += "OMOGR,OMEGAGR_rad_s,status,warnings\n";
     for (const sweep::Point& p : points) {
         t += csvNumber(p.speed) + ',' + csvNumber(p.load) + ',';
         for (const ResultColumn& c : resultColumns())
             if (c.inSweepCsv) t += (p.completed ? csvNumber(c.value(p.results)) : std::string()) + ',';
         for (double v : {p.OMOGR, p.OMEGAGR}) t += (p.completed ? csvNumber(v) : std::string()) + ',';
-        t += csvText(p.status) + '\n';
+        t += csvText(p.status) + ',' + (p.filmAtFloor ? std::string(sweep::kFilmAtFloor) : std::string()) + '\n';
     }
     return t;
 }
@@ -67,7 +67,8 @@ std::string sweepTable(const std::vector<sweep::Point>& points) {
         if (p.completed) {
             t += report::format(
                 R"~(1X, F8.1, 1X, E10.4, 1X, F5.4, 1X, F6.2, 1X, F6.2, 1X, E9.4, 1X, E9.4, 1X, E9.4, 1X, E9.4, 1X, E10.4, 2X, A)~",
-                {p.speed, p.load, s.eps, s.gamDeg, s.fiDeg, s.powerLoss, s.oilFlow, s.pmax, s.hmin, p.OMEGAGR, p.status});
+                {p.speed, p.load, s.eps, s.gamDeg, s.fiDeg, s.powerLoss, s.oilFlow, s.pmax, s.hmin, p.OMEGAGR,
+                 p.filmAtFloor ? p.status + " (" + std::string(sweep::kFilmAtFloor) + ")" : p.status});
         } else {
             t += report::format(R"~(1X, F8.1, 1X, E10.4, 1X, A)~", {p.speed, p.load, p.status});
         }

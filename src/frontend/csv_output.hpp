@@ -16,7 +16,8 @@ std::string csvText(const std::string& s);
 
 // The sweep table: a header naming the columns and their units, then one row
 // per point. The results of a point that did not complete are empty cells;
-// its status says why.
+// its status says why. The last column, warnings, holds kFilmAtFloor for a
+// point whose film fell below HGRW in the final evaluation.
 std::string sweepCsv(const std::vector<sweep::Point>& points);
 
 // Which sign the coefficient table gives the stiffness and damping.

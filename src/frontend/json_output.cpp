@@ -1,10 +1,13 @@
 #include "frontend/json_output.hpp"
 
+#include <cerrno>
 #include <cstddef>
+#include <system_error>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
 
+#include "app/classic.hpp"
 #include "frontend/columns.hpp"
 #include "model/constants.hpp"
 #include "model/names.hpp"
@@ -122,7 +125,8 @@ json dataSetJson(const DataSet& ds) {
 json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& op) {
     const bool completed = op.outcome.completed();
     json j{{"data_set", trimName(name8)},
-           {"status", completed ? std::string(sweep::kCompleted) : "aborted: " + reason(op.outcome)},
+           {"status", completed ? std::string(sweep::kCompleted) : "aborted: " + reason(op.outcome, op.derived)},
+           {"warnings", runWarnings(ds, op)},
            {"input", dataSetJson(ds)}};
     if (!completed) return j;
     const FilmResults& W = op.film;
@@ -168,7 +172,8 @@ json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& op
 json sweepJson(std::string_view name8, const sweep::Range& range, const std::vector<sweep::Point>& points) {
     json list = json::array();
     for (const sweep::Point& p : points) {
-        json o{{"speed_rpm", p.speed}, {"load_N", p.load}, {"status", p.status}, {"completed", p.completed}};
+        json o{{"speed_rpm", p.speed}, {"load_N", p.load}, {"status", p.status}, {"completed", p.completed},
+               {"warnings", p.filmAtFloor ? json::array({sweep::kFilmAtFloor}) : json::array()}};
         for (const ResultColumn& c : resultColumns())
             o[std::string(c.name)] = p.completed ? json(c.value(p.results)) : json(nullptr);
         o["OMOGR"] = p.completed ? json(p.OMOGR) : json(nullptr);
@@ -190,8 +195,13 @@ void writeOutput(const std::string& file, std::string_view text, std::ostream& s
         if (!stdoutStream) throw std::runtime_error("standard output: writing failed");
         return;
     }
+    errno = 0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error(file + ": cannot create the file");
+    if (!out) {
+        const int error = errno;
+        throw std::runtime_error(file + ": cannot create the file" +
+                                 (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
+    }
     out << text;
     out.flush();
     if (!out) throw std::runtime_error(file + ": writing failed");

@@ -18,7 +18,7 @@ namespace talwen::frontend {
 nlohmann::ordered_json dataSetJson(const DataSet& ds);
 
 // One classic run: the data set, its status ("completed" or "aborted: " and
-// the reason) and, when it completed, everything the run computed
+// the reason), its warnings (a list of texts, as on standard error) and, when it completed, everything the run computed
 // (dimensionless and in SI units, the pressure field and film of every
 // wedge, the dynamics and orbits).
 nlohmann::ordered_json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& point);

@@ -1,15 +1,161 @@
 #include "io/checks.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <string>
+#include <tuple>
 
 #include "film/viscosity.hpp"
+#include "io/memory.hpp"
 #include "io/text.hpp"
+#include "model/derived.hpp"
+#include "model/plausibility.hpp"
 
 namespace talwen::input {
 
 namespace {
 
 std::string indexed(std::string_view name, int k) { return std::string(name) + "(" + std::to_string(k) + ")"; }
+
+// The axial length of the supply grooves lies within the bush.
+void checkGroove(const DataSet& ds, std::string_view label) {
+    const auto refuse = [&](std::string_view why) {
+        throw InputError(std::string(label) + ": record B item 4 (BR) = " + shortestNumber(ds.BR) + ": " +
+                         std::string(why));
+    };
+    if (ds.BR < 0) refuse("the groove length must not be negative");
+    if (ds.BR > ds.L) {
+        refuse("the groove is longer than the bearing length L = " + shortestNumber(ds.L) + " (record B item 3)");
+    }
+}
+
+// Degrees in [0, 360).
+double turnAngle(double deg) {
+    const double a = std::fmod(deg, 360.0);
+    return a < 0 ? a + 360.0 : a;
+}
+
+// The wedges lie around the bore one after another, in the order given, none
+// longer than a turn and none over another: grooves lie between them.
+void checkWedgeLayout(const DataSet& ds, std::string_view label) {
+    const int n = ds.LKL;
+    const auto at = [](const std::array<double, 5>& a, int k) { return a[static_cast<std::size_t>(k)]; };
+    const auto span = [&](int k) { return at(ds.FIKW, k) - at(ds.FIPW, k); };
+    const auto wedgeText = [&](int k) {
+        return "wedge " + std::to_string(k) + " (" + shortestNumber(at(ds.FIPW, k)) + " .. " +
+               shortestNumber(at(ds.FIKW, k)) + " deg)";
+    };
+    const auto refuse = [&](const std::string& why) { throw InputError(std::string(label) + ": record C: " + why); };
+    constexpr double kSlack = 1e-9;  // degrees: wedges that meet at a groove of width 0 do not overlap
+    constexpr double kMaxAngle = 720.0;
+
+    for (int k = 1; k <= n; ++k) {
+        for (const auto& [name, item, angle] : {std::tuple{"FIPW", 2 * k - 1, at(ds.FIPW, k)},
+                                                std::tuple{"FIKW", 2 * k, at(ds.FIKW, k)}}) {
+            if (!(std::fabs(angle) <= kMaxAngle)) {
+                throw InputError(std::string(label) + ": record C item " + std::to_string(item) + " (" +
+                                 indexed(name, k) + ") = " + shortestNumber(angle) + ": angles must lie within -" +
+                                 shortestNumber(kMaxAngle) + " .. " + shortestNumber(kMaxAngle) + " deg");
+            }
+        }
+        if (!std::isfinite(span(k)) || span(k) > 360.0 + kSlack) {
+            refuse(wedgeText(k) + " spans " + shortestNumber(span(k)) + " deg, more than a full turn of 360 deg");
+        }
+    }
+    for (int i = 1; i <= n; ++i) {
+        for (int j = i + 1; j <= n; ++j) {
+            const double a = turnAngle(at(ds.FIPW, i)), b = turnAngle(at(ds.FIPW, j));
+            for (int turn = -1; turn <= 1; ++turn) {
+                const double low = std::max(a, b + 360.0 * turn);
+                const double high = std::min(a + span(i), b + span(j) + 360.0 * turn);
+                if (high - low > kSlack) {
+                    refuse(wedgeText(i) + " and " + wedgeText(j) + " overlap by " + shortestNumber(high - low) +
+                           " deg; each wedge must end before the next one starts");
+                }
+            }
+        }
+    }
+    // No overlap: in the order given, each groove (from the end of the
+    // previous wedge to the start of this one) must be the nearest gap, or
+    // the grooves would cover other wedges.
+    for (int k = 1; k <= n; ++k) {
+        const int prev = k == 1 ? n : k - 1;
+        const double end = at(ds.FIKW, prev);
+        const double gap = turnAngle(at(ds.FIPW, k) - end);
+        // The groove is measured from the angles as given, with at most one
+        // turn added: a wedge given a turn later would make it a turn wider.
+        double groove = at(ds.FIPW, k) - end;
+        if (groove < 0) groove += 360.0;
+        if (groove < -kSlack || groove >= 360.0 + kSlack || std::fabs(groove - gap) > 1e-6) {
+            refuse(wedgeText(k) + " does not start within one turn after the end of " + wedgeText(prev) +
+                   "; give the angles of the wedges within one turn of each other");
+        }
+        for (int m = 1; m <= n; ++m) {
+            if (m == k || m == prev) continue;
+            if (turnAngle(at(ds.FIPW, m) - end) < gap) {
+                refuse("the wedges are not in order around the bore: after " + wedgeText(prev) + " comes " +
+                       wedgeText(m) + ", not wedge " + std::to_string(k) +
+                       "; list them in the order they follow one another");
+            }
+        }
+    }
+}
+
+// Grid sizes beyond any memory: refused before a count of lines could
+// overflow (the memory budget itself is checked by checkMemory).
+void checkGridSize(const DataSet& ds, std::string_view label) {
+    const auto refuse = [&](char record, int item, const std::string& name, int v) {
+        throw InputError(std::string(label) + ": record " + record + " item " + std::to_string(item) + " (" + name +
+                         ") = " + std::to_string(v) + ": more than " + std::to_string(kMaxGridIntervals) +
+                         " intervals; the grid would need " + bytesText(gridBytes(ds)));
+    };
+    for (int k = 1; k <= ds.LKL; ++k) {
+        const int v = ds.NPFI[static_cast<std::size_t>(k)];
+        if (v > kMaxGridIntervals) refuse('E', k, indexed("NPFI", k), v);
+    }
+    if (ds.NPZ > kMaxGridIntervals) refuse('F', 1, "NPZ", ds.NPZ);
+}
+
+// Every scale the calculation divides by or multiplies with must be finite:
+// values at the ends of the number range (OBR = 1e308) give infinities that
+// would run through the whole calculation.
+void checkDerived(const DataSet& input, std::string_view label) {
+    DataSet ds = input;
+    if (ds.ILEP != 0) ds.ETA = film::LEPFUN(ds.TEMP, ds.ILEP);
+    const Derived d = derive(ds);
+    struct Quantity {
+        const char* name;
+        double value;
+        const char* from;
+    };
+    const Quantity quantities[] = {
+        {"OMEGA (angular speed)", d.scales.angularSpeed, "OBR"},
+        {"ETA (viscosity)", d.scales.viscosity, "ETA, TEMP, ILEP"},
+        {"WLUZ (clearance ratio 2*CR/D)", d.geometry.clearanceRatio, "CR, D"},
+        {"ZL (L/D)", d.geometry.lengthRatio, "L, D"},
+        {"RBL (BR/L)", d.geometry.grooveLengthRatio, "BR, L"},
+        {"F0 (force unit L*D*ETA*OMEGA/WLUZ^2)", d.scales.force, "L, D, ETA, OBR, CR"},
+        {"P0 (pressure unit ETA*OMEGA/WLUZ^2)", d.scales.pressure, "ETA, OBR, CR, D"},
+        {"SOZ (load number WZ/F0)", d.scales.loadNumber, "WZ, L, D, ETA, OBR, CR"},
+        {"PZ (supply pressure PZW/P0)", d.supply.pressure, "PZW, ETA, OBR, CR, D"},
+        {"REM (inertia number of the groove flow)", d.supply.inertiaNumber, "RO, OBR, CR, ETA"},
+        {"HGR (film floor HGRW/CR)", d.supply.filmFloor, "HGRW, CR"},
+        {"WXG (groove force x)", d.supply.grooveForceX, "PZW, BR, L, D, FIPW, FIKW"},
+        {"WYG (groove force y)", d.supply.grooveForceY, "PZW, BR, L, D, FIPW, FIKW"},
+        {"GM factor (power loss unit)", d.scales.powerLoss, "OBR, D, L, ETA, CR"},
+        {"QC factor (flow unit)", d.scales.flow, "L, D, OBR, CR"},
+        {"stiffness unit", d.scales.stiffness, "OBR, L, ETA, CR, D"},
+        {"damping unit", d.scales.damping, "L, ETA, CR, D"},
+    };
+    for (const Quantity& q : quantities) {
+        if (!std::isfinite(q.value)) {
+            throw InputError(std::string(label) + ": the derived quantity " + q.name + " = " +
+                             shortestNumber(q.value) + " is not a finite number; it comes from " + q.from +
+                             ": check their values and units");
+        }
+    }
+}
 
 }  // namespace
 
@@ -71,6 +217,62 @@ void validate(const DataSet& ds, std::string_view label) {
     if (ds.IMAX < 2) refuse('F', 3, "IMAX", std::to_string(ds.IMAX), "must be at least 2");
 
     positive('G', 4, "HGRW", ds.HGRW);
+
+    checkGroove(ds, label);
+    checkWedgeLayout(ds, label);
+    checkGridSize(ds, label);
+    checkDerived(ds, label);
+}
+
+namespace {
+
+// A computed value or a limit, to six digits: "3", "0.0002".
+std::string roughNumber(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+}  // namespace
+
+std::vector<std::string> plausibilityWarnings(const DataSet& ds) {
+    std::vector<std::string> out;
+    const auto range = [](const plausible::Range& r, std::string_view unit) {
+        return "the usual range is " + roughNumber(r.low) + " .. " + roughNumber(r.high) + std::string(unit);
+    };
+    const double ratio = 2.0 * ds.CR / ds.D;
+    if (!plausible::kClearanceRatio.contains(ratio)) {
+        out.push_back("the clearance ratio 2*CR/D = " + roughNumber(ratio) + " (CR = " + shortestNumber(ds.CR) +
+                      " m, D = " + shortestNumber(ds.D) + " m): " + range(plausible::kClearanceRatio, "") +
+                      "; check units: CR is in metres");
+    }
+    if (!plausible::kDiameter.contains(ds.D)) {
+        out.push_back("D = " + shortestNumber(ds.D) + " m: " + range(plausible::kDiameter, " m") +
+                      "; check units: D is in metres");
+    }
+    const double lengthRatio = ds.L / ds.D;
+    if (!plausible::kLengthRatio.contains(lengthRatio)) {
+        out.push_back("L/D = " + roughNumber(lengthRatio) + " (L = " + shortestNumber(ds.L) + " m): " +
+                      range(plausible::kLengthRatio, "") + "; check units: L and D are in metres");
+    }
+    const double eta = ds.ILEP == 0 ? ds.ETA : film::LEPFUN(ds.TEMP, ds.ILEP);
+    if (!plausible::kViscosity.contains(eta)) {
+        out.push_back((ds.ILEP == 0 ? "the viscosity ETA = " + shortestNumber(eta)
+                                    : "the oil law ILEP = " + std::to_string(ds.ILEP) + " at TEMP = " +
+                                          shortestNumber(ds.TEMP) + " C gives the viscosity " +
+                                          roughNumber(eta)) +
+                      " Pa*s: " + range(plausible::kViscosity, " Pa*s") + "; check units: ETA is in Pa*s, not mPa*s");
+    }
+    if (!plausible::kSpeed.contains(ds.OBR)) {
+        out.push_back("the speed OBR = " + shortestNumber(ds.OBR) + " rpm: " + range(plausible::kSpeed, " rpm") +
+                      "; check units: OBR is in revolutions per minute");
+    }
+    if (ds.HGRW >= ds.CR) {
+        out.push_back("the film floor HGRW = " + shortestNumber(ds.HGRW) + " m is not below the clearance CR = " +
+                      shortestNumber(ds.CR) + " m: every film thinner than HGRW is raised to it, usually a small "
+                      "part of CR");
+    }
+    return out;
 }
 
 }  // namespace talwen::input

@@ -1,16 +1,28 @@
 // The limits a data set must keep before the calculation starts.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/input_error.hpp"
 #include "model/data_set.hpp"
 
 namespace talwen::input {
 
+// Most intervals of one wedge (NPFI) or of the half bush (NPZ): far beyond
+// any memory budget, and low enough that no count of grid lines overflows.
+inline constexpr int kMaxGridIntervals = 1000000;
+
 // Refuses a data set that the model cannot compute, before any calculation:
 // throws InputError whose message names the record, the item, its value and
-// the limit.
+// the limit. Besides the limits of each value: a groove longer than the
+// bearing, wedges longer than a turn, overlapping or out of order, grid
+// sizes beyond kMaxGridIntervals, and derived scales that are not finite.
 void validate(const DataSet& ds, std::string_view label);
+
+// Values that are possible but most often a typing or unit mistake, one
+// message each (naming the value and its usual range), for standard error.
+std::vector<std::string> plausibilityWarnings(const DataSet& ds);
 
 }  // namespace talwen::input

@@ -86,6 +86,7 @@ public:
     // holds its last value.
     void read(char record, const std::vector<Item>& items) {
         if (next_ >= lines_.size()) failEnd(record, items, 0);
+        const bool firstSuspect = !suspect_.empty();  // a decimal comma seen before this record
         std::size_t line = next_++;
         std::size_t pos = 0;
         bool commaIsEmptyValue = true;  // a comma here would stand for a null value
@@ -101,6 +102,7 @@ public:
                     continue;
                 }
                 if (s[pos] == ',') {
+                    noteDecimalComma(line, s, pos);
                     if (commaIsEmptyValue) {
                         fail(line, record, items, i,
                              "a comma with no value before it (empty values are not supported)");
@@ -121,6 +123,7 @@ public:
             commaIsEmptyValue = false;
         }
         last_ = line;
+        refuseLeftOverAfterDecimalComma(line, pos, record, items, firstSuspect);
     }
 
     // Index of the line that holds the last value read.
@@ -137,11 +140,53 @@ public:
         }
         msg += ": ";
         msg += what;
+        if (!suspect_.empty()) msg += "; " + suspect_;
         throw InputError(msg);
     }
 
 private:
     static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+    static bool isSeparator(char c) { return isBlank(c) || c == ',' || c == '/'; }
+
+    // A comma between digits with no blank beside it ("5000,0") separates
+    // two values, but it is most often meant as a decimal comma. The first
+    // one is kept to explain the error it leads to.
+    void noteDecimalComma(std::size_t line, std::string_view s, std::size_t comma) {
+        if (!suspect_.empty() || comma == 0 || comma + 1 >= s.size()) return;
+        std::size_t begin = comma;
+        while (begin > 0 && !isSeparator(s[begin - 1])) --begin;
+        std::size_t end = comma + 1;
+        while (end < s.size() && !isSeparator(s[end])) ++end;
+        const std::string_view before = s.substr(begin, comma - begin);
+        const std::string_view after = s.substr(comma + 1, end - comma - 1);
+        const bool digitsOnly =
+            !after.empty() && std::all_of(after.begin(), after.end(), [](char c) { return isDigit(c); });
+        if (!hasIntegerForm(before) || !digitsOnly) return;
+        suspect_ = "line " + std::to_string(line + 1) + " has '" + printable(s.substr(begin, end - begin)) +
+                   "', read as the two values " + std::string(before) + " and " + std::string(after) +
+                   ": a comma separates values, the decimal separator is a point (write " + std::string(before) +
+                   "." + std::string(after) + ")";
+        suspectInRecord_ = true;
+    }
+
+    // A record read with a decimal comma in it ends one value early: the
+    // value left over on its last line shows the shift.
+    void refuseLeftOverAfterDecimalComma(std::size_t line, std::size_t pos, char record,
+                                         const std::vector<Item>& items, bool seenBefore) {
+        const bool here = suspectInRecord_ && !seenBefore;
+        suspectInRecord_ = false;
+        if (!here) return;
+        const std::string_view s = content(line);
+        while (pos < s.size() && isBlank(s[pos])) ++pos;
+        if (pos < s.size() && s[pos] == ',') ++pos;
+        while (pos < s.size() && isBlank(s[pos])) ++pos;
+        std::size_t stop = pos;
+        while (stop < s.size() && !isSeparator(s[stop])) ++stop;
+        const std::string_view token = s.substr(pos, stop - pos);
+        if (token.empty() || !hasRealForm(token)) return;
+        fail(line, record, items, items.size(),
+             "the value '" + printable(token) + "' is left over after the last item");
+    }
 
     std::string_view content(std::size_t line) const {
         return text_.substr(lines_[line].begin, lines_[line].length);
@@ -191,6 +236,8 @@ private:
     std::vector<Line> lines_;
     std::size_t next_ = 0;  // index of the next line not yet read
     std::size_t last_ = 0;  // index of the line of the last value read
+    std::string suspect_;   // the first decimal comma seen, explained
+    bool suspectInRecord_ = false;
 };
 
 }  // namespace
@@ -225,12 +272,23 @@ std::string readControlName(const std::filesystem::path& controlFile, std::strin
 }
 
 std::string paddedName(std::string_view name) {
-    if (name.empty()) throw InputError("data-set name: empty");
+    // A name of blanks only would name the file "        .DAN".
+    if (name.find_first_not_of(' ') == std::string_view::npos) throw InputError("data-set name: empty");
     if (name.size() > kNameLength) {
         throw InputError("data-set name '" + std::string(name) + "': longer than 8 characters");
     }
     const std::string name8 = padName(name);
     checkName(name8, "data-set name '" + std::string(name) + "'");
+    return name8;
+}
+
+std::string dataSetStem(const std::filesystem::path& dataFolder, const std::string& name8) {
+    std::error_code ec;
+    if (std::filesystem::exists(dataFolder / (name8 + ".DAN"), ec)) return name8;
+    const std::string trimmed = trimName(name8);
+    if (!trimmed.empty() && trimmed != name8 && std::filesystem::exists(dataFolder / (trimmed + ".DAN"), ec)) {
+        return trimmed;
+    }
     return name8;
 }
 

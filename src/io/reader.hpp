@@ -29,6 +29,12 @@ void checkName(std::string_view name8, std::string_view label);
 // longer than eight characters, an empty name, or one that checkName refuses.
 std::string paddedName(std::string_view name);
 
+// The stem of the data-set file of `name8` in `dataFolder`, used for the data
+// set and its five reports: the name with its blanks when DAN/<name8>.DAN
+// exists, else the name without trailing blanks when that file exists
+// (DAN/MYBRG.DAN for "MYBRG   "), else the name with its blanks.
+std::string dataSetStem(const std::filesystem::path& dataFolder, const std::string& name8);
+
 // The padded names, refusing (InputError) a name given twice.
 std::vector<std::string> paddedNames(const std::vector<std::string>& names);
 

@@ -22,6 +22,10 @@ std::string stopText(const Outcome& o) {
         case Status::Completed:
         case Status::SingularSystem:
         case Status::RootsNotFound:
+        // No report text of their own: the run says why on standard error.
+        case Status::Interrupted:
+        case Status::NonFiniteFilmForce:
+        case Status::NonFiniteResult:
             break;
     }
     return {};

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
+#include "io/text.hpp"
 #include "model/names.hpp"
 
 namespace talwen::input {
@@ -62,6 +64,12 @@ std::string stamp(std::string_view text, std::size_t end, std::string_view name8
         eol = "\r\n";
     } else if (out.ends_with('\n')) {
         eol = "\n";
+    } else if (out.ends_with('\r')) {
+        // The last line ends with a lone CR and no LF: completing it as CR LF
+        // keeps a second run from reading the line ending differently (the
+        // trailer would then change from LF to CR LF).
+        eol = "\r\n";
+        out += '\n';
     } else {
         eol = firstLineEnding(text);
         if (!out.empty()) out += eol;
@@ -85,6 +93,10 @@ std::string stamp(std::string_view text, std::size_t end, std::string_view name8
 }
 
 void replaceFile(const std::filesystem::path& file, std::string_view content) {
+    replaceFile(file, content, ReplaceSteps{});
+}
+
+bool replaceFile(const std::filesystem::path& file, std::string_view content, const ReplaceSteps& steps) {
     std::error_code ec;
     fs::path target = file;
     if (fs::is_symlink(target, ec)) {
@@ -109,17 +121,21 @@ void replaceFile(const std::filesystem::path& file, std::string_view content) {
     }
     if (!out) throw InputError(shown + ": cannot create a temporary file next to it");
 
-    const auto abandon = [&](std::string_view what, int err) {
+    const auto removeTemp = [&] {
         out.reset();
         std::error_code ignored;
         fs::remove(temp, ignored);
+    };
+    const auto abandon = [&](std::string_view what, int err) {
+        removeTemp();
         throw InputError(shown + ": " + std::string(what) + ": " + std::generic_category().message(err));
     };
 
     errno = 0;
-    if (std::fwrite(content.data(), 1, content.size(), out.get()) != content.size() || std::fflush(out.get()) != 0) {
-        abandon("cannot write the temporary file " + temp.string(), errno);
-    }
+    const bool written = steps.write ? steps.write(out.get(), content)
+                                     : std::fwrite(content.data(), 1, content.size(), out.get()) == content.size() &&
+                                           std::fflush(out.get()) == 0;
+    if (!written) abandon("cannot write the temporary file " + temp.string(), errno);
     errno = 0;
     if (std::fclose(out.release()) != 0) abandon("cannot write the temporary file " + temp.string(), errno);
 
@@ -127,12 +143,43 @@ void replaceFile(const std::filesystem::path& file, std::string_view content) {
         const fs::perms perms = fs::status(target, ec).permissions();
         if (!ec) fs::permissions(temp, perms, ec);
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw InputError(shown + ": cannot replace the file: " + ec.message());
+    if (steps.beforeRename && !steps.beforeRename()) {
+        removeTemp();
+        return false;
     }
+    int renameError = 0;
+    if (steps.rename) {
+        renameError = steps.rename(temp, target);
+    } else {
+        fs::rename(temp, target, ec);
+        renameError = ec.value();
+    }
+    if (renameError != 0) abandon("cannot replace the file", renameError);
+    return true;
+}
+
+StampResult stampDataSet(const std::filesystem::path& file, std::string_view readText, std::size_t end,
+                         std::string_view name8, const ReplaceSteps& steps) {
+    if (end > readText.size()) throw std::invalid_argument("stampDataSet: the end of record H lies beyond the text");
+    const auto unchanged = [&](const std::optional<std::string>& now) {
+        return now && now->size() >= end && std::string_view(*now).substr(0, end) == readText.substr(0, end);
+    };
+    const std::optional<std::string> current = readWholeFile(file);
+    if (!unchanged(current)) return StampResult::Changed;
+
+    bool changed = false;
+    ReplaceSteps checked = steps;
+    checked.beforeRename = [&] {
+        // The last look before the rename: anything written since the file
+        // was read for the trailer would be lost.
+        if (readWholeFile(file) != current) {
+            changed = true;
+            return false;
+        }
+        return !steps.beforeRename || steps.beforeRename();
+    };
+    if (replaceFile(file, stamp(*current, end, name8), checked)) return StampResult::Written;
+    return changed ? StampResult::Changed : StampResult::Abandoned;
 }
 
 }  // namespace talwen::input

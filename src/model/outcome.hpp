@@ -15,6 +15,9 @@ enum class Status {
     PerturbationSolverLimit,  // SOR1: IMAX sweeps
     SingularSystem,           // LINSET: no pivot in a column
     RootsNotFound,            // DPOLRT: IER ≠ 0
+    Interrupted,              // stopped on request (CancelToken), e.g. by Ctrl-C
+    NonFiniteFilmForce,       // an evaluation gave a film force that is not finite
+    NonFiniteResult,          // a static result of the operating point is not finite
 };
 
 struct Outcome {
@@ -25,6 +28,7 @@ struct Outcome {
     int retries = 0;     // relaxation factors tried after the first (SOR)
     int iterations = 0;  // equilibrium iterations made (ISO)
     int code = 0;        // IER of the root finder
+    const char* quantity = nullptr;  // the result that is not finite (NonFiniteResult)
 
     bool completed() const { return status == Status::Completed; }
 };
@@ -32,5 +36,12 @@ struct Outcome {
 // A short English reason, one line: what stopped the calculation. Sweeps and
 // batch summaries show it; "completed" for a completed outcome.
 std::string reason(const Outcome& o);
+
+struct Derived;
+
+// The same reason with the figures of the data set it was computed from (the
+// limits that were met) and, when the data set looks mistyped (a clearance
+// in millimetres), what most likely happened instead of generic advice.
+std::string reason(const Outcome& o, const Derived& d);
 
 }  // namespace talwen

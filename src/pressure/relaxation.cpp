@@ -14,6 +14,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
+#include "model/cancel.hpp"
 #include "pressure/relaxation_kernel.hpp"
 #include "pressure/relaxation_wavefront.hpp"
 
@@ -191,6 +192,10 @@ Outcome staticScalar(const StaticProblem& p) {
             out.converged = true;
             return out;
         }
+        if (cancelRequested()) {
+            out.cancelled = true;
+            return out;
+        }
         IP = IP + 1;
         if (IP == p.IMAX) return out;
     }
@@ -235,6 +240,10 @@ Outcome perturbationScalar(const PerturbationProblem& p) {
         }
         if (converged) {
             out.converged = true;
+            return out;
+        }
+        if (cancelRequested()) {
+            out.cancelled = true;
             return out;
         }
         IP = IP + 1;
@@ -283,6 +292,10 @@ Outcome staticWavefront(const StaticProblem& p, Path path) {
         }
         if (converged) {
             out.converged = true;
+            break;
+        }
+        if (cancelRequested()) {
+            out.cancelled = true;
             break;
         }
         IP = IP + 1;
@@ -334,6 +347,10 @@ Outcome perturbationWavefront(const PerturbationProblem& p, Path path) {
         }
         if (converged) {
             out.converged = true;
+            break;
+        }
+        if (cancelRequested()) {
+            out.cancelled = true;
             break;
         }
         IP = IP + 1;

@@ -21,11 +21,13 @@ namespace talwen::pressure::relaxation {
 
 enum class Path { Scalar, Portable, Avx2, Avx512 };
 
-// What a solve did: sweeps made, and whether the last one passed the
-// mid-plane convergence test.
+// What a solve did: sweeps made, whether the last one passed the mid-plane
+// convergence test, and whether it stopped because the calculation was asked
+// to stop (looked at once per sweep, see model/cancel.hpp).
 struct Outcome {
     int sweeps = 0;
     bool converged = false;
+    bool cancelled = false;
 };
 
 // Static pressure with cavitation: P(k, j) = max(0, relaxed value) for the

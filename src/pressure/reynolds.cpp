@@ -48,6 +48,13 @@ void integrateWedge(const Field& field, Array1& POM1, const Wedge& w, double DZ,
     WY = DFI * Sy * kThird;
 }
 
+Outcome interrupted(const Wedge& w) {
+    Outcome o;
+    o.status = Status::Interrupted;
+    o.wedge = w.NKL;
+    return o;
+}
+
 }  // namespace
 
 double relaxationFactor(const Wedge& w, double ZL, int NZ) {
@@ -99,6 +106,7 @@ Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, 
         if (nodeUpdates)
             *nodeUpdates += static_cast<long long>(outcome.sweeps) * (IFK - IFP - 1) * (NZ - 1);
         if (outcome.converged) return Outcome{};
+        if (outcome.cancelled) return interrupted(w);
         sweeps = outcome.sweeps;
 
         events.emit(SweepLimitReached{w.NKL, IOMEG});
@@ -177,6 +185,7 @@ Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const 
     if (nodeUpdates)
         *nodeUpdates += static_cast<long long>(outcome.sweeps) * (NFI - 2) * (NZ - 1);
     if (outcome.converged) return Outcome{};
+    if (outcome.cancelled) return interrupted(w);
     const int sweeps = outcome.sweeps;
 
     Outcome o;

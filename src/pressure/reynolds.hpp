@@ -28,6 +28,7 @@
 #pragma once
 
 #include "model/array.hpp"
+#include "model/cancel.hpp"
 #include "model/derived.hpp"
 #include "model/events.hpp"
 #include "model/outcome.hpp"
@@ -62,7 +63,8 @@ double relaxationFactor(const Wedge& w, double ZL, int NZ);
 //   writes  P (the wedge's rows), PS (scratch)
 // Retries with smaller factors (a SweepLimitReached event at each limit); returns
 // StaticSolverLimit when even the last retry does not converge.
-// `nodeUpdates`, when given, counts the node updates made.
+// `nodeUpdates`, when given, counts the node updates made. Returns Interrupted
+// when the calculation of this thread is asked to stop (cancel.hpp).
 Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, Array2& PS, Array2& P,
             EventSink& events, long long* nodeUpdates = nullptr);
 
@@ -85,7 +87,8 @@ Outcome NOSREY(const Array1& H, const Array1& DHQ, const NodeCoefficients& c, Ar
 // Over-relaxation of a pressure perturbation of wedge `w`.
 //   reads   P (static field: its zeros are frozen), c, R (source, local rows)
 //   writes  PS (the perturbation, local rows; zero on entry), PS1 (scratch)
-// Returns PerturbationSolverLimit at the sweep limit.
+// Returns PerturbationSolverLimit at the sweep limit, Interrupted when the
+// calculation of this thread is asked to stop (cancel.hpp).
 Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const Wedge& w, const SolverLimits& lim,
              Array2& PS1, Array2& PS, long long* nodeUpdates = nullptr);
 

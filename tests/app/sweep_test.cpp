@@ -105,7 +105,8 @@ TEST(SweepPoint, ALoadBeyondTheIterationLimitIsAbortedWithTheReason) {
     const sweep::Point p = sweep::computePoint(referenceData("CYL2G001"), sweep::Variable::Load, 305000.0);
     EXPECT_FALSE(p.completed);
     EXPECT_EQ(p.speed, 3000.0);
-    EXPECT_EQ(p.status, "aborted: no equilibrium within ISOM iterations (ISO>ISOM)");
+    EXPECT_EQ(p.status,
+              "aborted: no equilibrium within ISOM = 300 evaluations (ISO>ISOM); raise ISOM (record F item 5) or start nearer the operating point (EPS and GAM in record A)");
 }
 
 TEST(SweepPoint, EqualsTheOperatingPointOfTheEditedDataSet) {
@@ -222,12 +223,12 @@ TEST(SweepCsv, OneRowPerPointWithEveryColumnAndEmptyResultsForAnAbortedPoint) {
     const auto lines = splitLines(frontend::sweepCsv({completedPoint(), aborted}));
     ASSERT_EQ(lines.size(), 3u);
     const auto columns = [](const std::string& l) { return std::count(l.begin(), l.end(), ','); };
-    EXPECT_EQ(columns(lines[0]), 21);
+    EXPECT_EQ(columns(lines[0]), 22);
     EXPECT_TRUE(lines[0].starts_with("speed_rpm,load_N,EPS,GAM_deg,"));
-    EXPECT_TRUE(lines[0].ends_with(",OMOGR,OMEGAGR_rad_s,status"));
+    EXPECT_TRUE(lines[0].ends_with(",OMOGR,OMEGAGR_rad_s,status,warnings"));
     EXPECT_TRUE(lines[1].starts_with("3000,5000,0.1,"));
     EXPECT_NE(lines[1].find(",11,21,12,22,0.11,0.21,0.12,0.22,0,0.3333333333333333,completed"), std::string::npos);
-    EXPECT_EQ(lines[2], "0,5000,,,,,,,,,,,,,,,,,,,,\"aborted: reason, with a comma and a \"\"quote\"\"\"");
+    EXPECT_EQ(lines[2], "0,5000,,,,,,,,,,,,,,,,,,,,\"aborted: reason, with a comma and a \"\"quote\"\"\",");
 }
 
 TEST(CoefficientsCsv, IsRowMajorKijFromCijAndDijAndSkipsPointsThatDidNotComplete) {

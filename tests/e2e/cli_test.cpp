@@ -140,7 +140,8 @@ TEST(Sweep, AnAbortedPointShowsItsReasonAndTheOtherPointsComplete) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = readCsv(wd.root() / "load.csv");
     ASSERT_EQ(rows.size(), 3u);
-    const std::string reason = "aborted: no equilibrium within ISOM iterations (ISO>ISOM)";
+    const std::string reason =
+        "aborted: no equilibrium within ISOM = 300 evaluations (ISO>ISOM); raise ISOM (record F item 5) or start nearer the operating point (EPS and GAM in record A)";
     EXPECT_EQ(rows[2]["status"], reason);
     EXPECT_EQ(rows[2].values.size(), rows[2].header.size());
     for (const char* k : {"EPS", "PMAX_Pa", "C11_N_m", "OMEGAGR_rad_s"}) EXPECT_EQ(rows[2][k], "") << k;
@@ -182,8 +183,8 @@ TEST(Sweep, ASpeedOfZeroIsRefusedAndTheSweepGoesOn) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto l = lines(r.out);  // --csv - puts the CSV in place of the table
     ASSERT_EQ(l.size(), 3u);
-    EXPECT_TRUE(l[1].ends_with(",refused: record B item 1 (OBR) = 0: must be greater than 0")) << l[1];
-    EXPECT_TRUE(l[2].ends_with(",completed")) << l[2];
+    EXPECT_TRUE(l[1].ends_with(",refused: record B item 1 (OBR) = 0: must be greater than 0,")) << l[1];
+    EXPECT_TRUE(l[2].ends_with(",completed,")) << l[2];
     // the coefficient table has the completed speed only
     const auto k = lines(readFile(wd.root() / "k.csv"));
     ASSERT_EQ(k.size(), 2u);
@@ -318,10 +319,16 @@ TEST(RunJson, AnAbortedRunGivesItsReasonAndTheInput) {
     wd.putDataSet("ABSOR002", referenceDataSet("ABSOR002"));
     const auto r = wd.run(TALWEN_EXE, "run ABSOR002 --json -");
     EXPECT_EQ(r.status, 1);
+    // standard output holds the document alone; the console text goes to standard error
     const std::string console = readFile(kReference / "ABSOR002" / "console.txt");
-    ASSERT_TRUE(r.out.starts_with(console));
-    const json j = json::parse(r.out.substr(console.size()));
-    EXPECT_EQ(j["status"], "aborted: static pressure solver did not converge (IP=IMAX in SOR)");
+    EXPECT_TRUE(r.err.starts_with(console)) << r.err;
+    const std::string reason =
+        "aborted: static pressure solver did not converge in wedge 1 within IMAX = 2 sweeps at each of 4 "
+        "relaxation factors (IP=IMAX in SOR); raise IMAX (record F item 3) or TOL (item 2)";
+    EXPECT_EQ(r.err.substr(console.size()), "talwen: DAN/ABSOR002.DAN: " + reason + "\n");
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j["status"], reason);
+    EXPECT_EQ(j["warnings"], json::array());
     EXPECT_TRUE(j.contains("input"));
     EXPECT_FALSE(j.contains("si"));
 }

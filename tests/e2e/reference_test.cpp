@@ -27,7 +27,14 @@ TEST_P(ReferenceRun, MatchesEveryFile) {
 
     const int expectedStatus = std::stoi(readFile(ref / "exit.txt"));
     EXPECT_EQ(result.status, expectedStatus) << result.err;
-    EXPECT_EQ(result.err, "");
+    // A completed run of a sensible data set says nothing on standard error;
+    // an aborted one says why in one English line.
+    if (expectedStatus == 0) {
+        EXPECT_EQ(result.err, "");
+    } else {
+        EXPECT_TRUE(result.err.starts_with("talwen: DAN/" + name + ".DAN: aborted: ")) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
     EXPECT_EQ(result.out, readFile(ref / "console.txt"));
     for (const char* ext : {".CHA", ".WSP", ".SLD", ".DYN", ".CIS"})
         EXPECT_EQ(wd.report(name, ext), readFile(ref / (name + ext))) << "report " << ext;

@@ -67,7 +67,11 @@ TEST_P(ForcedPath, WritesTheReferenceOutputs) {
         GTEST_SKIP() << "this processor has no " << relaxation::name(path);
     PathRun r;
     runReference(name, relaxation::name(path), r);
-    EXPECT_EQ(r.result.err, "");
+    // nothing on standard error but, for a run the calculation ends early, its reason
+    if (r.result.status == 0)
+        EXPECT_EQ(r.result.err, "");
+    else
+        EXPECT_TRUE(r.result.err.starts_with("talwen: DAN/" + name + ".DAN: aborted: ")) << r.result.err;
     expectReferenceOutputs(name, r);
 }
 

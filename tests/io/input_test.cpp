@@ -424,8 +424,8 @@ TEST(Validate, AcceptsTheReadDataSet) {
     EXPECT_NO_THROW(validate(d, kLabel));
 
     // Angles are not normalised: a wedge may run past 360 degrees.
-    d.FIPW[1] = 300.0;
-    d.FIKW[1] = 420.0;
+    d.FIPW[2] = 190.0;
+    d.FIKW[2] = 365.0;
     EXPECT_NO_THROW(validate(d, kLabel));
 }
 

@@ -1,0 +1,90 @@
+#include "app/safety.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <signal.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace talwen::safety {
+
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+std::atomic<int> gSignal{0};
+std::atomic<std::uint64_t> gMemoryLimit{kDefaultMemoryLimit};
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handler needs lock-free atomics");
+
+extern "C" void onInterrupt(int signal) {
+    gSignal.store(signal, std::memory_order_relaxed);
+    gInterrupted.store(true, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void installInterruptHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    // The handler is reset after the first signal, so that a second one ends
+    // the process at once; interrupted reads and writes are restarted.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+CancelToken interruptToken() { return CancelToken{&gInterrupted}; }
+
+bool interrupted() { return gInterrupted.load(std::memory_order_relaxed); }
+
+int interruptSignal() { return gSignal.load(std::memory_order_relaxed); }
+
+void requestInterrupt(int signal) {
+    gSignal.store(signal, std::memory_order_relaxed);
+    gInterrupted.store(true, std::memory_order_relaxed);
+}
+
+int interruptedExitStatus() {
+    const int s = interruptSignal();
+    return 128 + (s > 0 ? s : SIGINT);
+}
+
+const char* interruptName() {
+    switch (interruptSignal()) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        default: return "a signal";
+    }
+}
+
+std::uint64_t memoryLimit() { return gMemoryLimit.load(std::memory_order_relaxed); }
+
+void setMemoryLimit(std::uint64_t bytes) { gMemoryLimit.store(bytes, std::memory_order_relaxed); }
+
+void testPause(std::string_view point) {
+    const char* spec = std::getenv("TALWEN_TEST_PAUSE");
+    if (spec == nullptr) return;
+    const std::string_view s(spec);
+    if (!s.starts_with(point) || s.size() <= point.size() + 1 || s[point.size()] != ':') return;
+    const std::filesystem::path file(std::string(s.substr(point.size() + 1)));
+    std::ofstream(file) << "paused at " << point << '\n';
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code ec;
+    while (std::filesystem::exists(file, ec) && !interrupted() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool testFault(std::string_view step) {
+    const char* spec = std::getenv("TALWEN_TEST_FAULT");
+    return spec != nullptr && std::string_view(spec) == step;
+}
+
+}  // namespace talwen::safety

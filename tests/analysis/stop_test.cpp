@@ -1,0 +1,118 @@
+// How a calculation stops on a request from outside (an interrupt) and on
+// numbers that are not finite: an outcome of its own, never a completed run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <variant>
+
+#include "analysis/diad.hpp"
+#include "analysis/operating_point.hpp"
+#include "model/cancel.hpp"
+#include "model/events.hpp"
+#include "model/work_arrays.hpp"
+
+namespace {
+
+using namespace talwen;
+
+DataSet bearing() {
+    DataSet d;
+    d.WZ = 5000, d.ALFW = 270, d.EPS = 0.5, d.GAM = 300, d.ETA = 0.02;
+    d.OBR = 3000, d.D = 0.1, d.L = 0.05, d.BR = 0.04, d.CR = 1e-4, d.LKL = 2;
+    d.FIPW = {0, 10, 190, 0, 0};
+    d.FIKW = {0, 170, 350, 0, 0};
+    d.NPFI = {0, 16, 16, 0, 0};
+    d.NPZ = 4, d.TOL = 1e-5, d.IMAX = 3000, d.DOKW = 0.005, d.ISOM = 300, d.DXY0 = 0.05;
+    d.PZW = 1e5, d.RO = 870, d.KPAR = 1, d.HGRW = 5e-6;
+    d.RB = 0.5, d.KOM = 1, d.KLA = 1, d.RG = 1;
+    return d;
+}
+
+template <class E>
+int count(const EventLog& log) {
+    int n = 0;
+    for (const Event& e : log.events) n += std::holds_alternative<E>(e) ? 1 : 0;
+    return n;
+}
+
+// Asks to stop after the first evaluation, as the signal handler would.
+class StopAfterFirstRow final : public EventSink {
+public:
+    explicit StopAfterFirstRow(std::atomic<bool>& flag) : flag_(flag) {}
+    void emit(const Event& e) override {
+        log.emit(e);
+        if (std::holds_alternative<IterationRow>(e)) flag_ = true;
+    }
+    EventLog log;
+
+private:
+    std::atomic<bool>& flag_;
+};
+
+TEST(Cancel, ARequestStopsTheCalculationWithinOneSweepAsInterrupted) {
+    std::atomic<bool> flag{false};
+    StopAfterFirstRow events(flag);
+    const OperatingPoint op = analysis::computeOperatingPoint(bearing(), events, CancelToken{&flag});
+    EXPECT_EQ(op.outcome.status, Status::Interrupted);
+    EXPECT_EQ(op.outcome.wedge, 1);  // the first solver sweep of the next evaluation
+    EXPECT_EQ(count<IterationRow>(events.log), 1);
+    EXPECT_EQ(count<CalculationCompleted>(events.log), 0);
+    EXPECT_FALSE(cancelRequested());  // the token belonged to that calculation only
+
+    // without a request the same calculation completes with the same numbers
+    std::atomic<bool> never{false};
+    NullEvents quiet;
+    const OperatingPoint free = analysis::computeOperatingPoint(bearing(), quiet);
+    const OperatingPoint watched = analysis::computeOperatingPoint(bearing(), quiet, CancelToken{&never});
+    ASSERT_TRUE(free.outcome.completed());
+    EXPECT_EQ(watched.results.eps, free.results.eps);
+    EXPECT_EQ(watched.results.stiffness, free.results.stiffness);
+    EXPECT_EQ(watched.nodeUpdates, free.nodeUpdates);
+}
+
+TEST(Cancel, TheTokenOfOneThreadDoesNotStopAnother) {
+    std::atomic<bool> flag{true};
+    OperatingPoint other;
+    std::thread t([&] {
+        NullEvents quiet;
+        other = analysis::computeOperatingPoint(bearing(), quiet);
+    });
+    const CancelScope scope(CancelToken{&flag});
+    EXPECT_TRUE(cancelRequested());
+    t.join();
+    EXPECT_TRUE(other.outcome.completed());
+}
+
+TEST(NonFinite, AFilmForceThatIsNotFiniteEndsTheSearchAtThatEvaluation) {
+    DataSet ds = bearing();
+    Derived d = derive(ds);
+    d.supply.grooveForceX = std::numeric_limits<double>::infinity();
+    WorkArrays wa(d.grid);
+    EventLog log;
+    const analysis::Equilibrium eq = analysis::DIAD(d, wa, log);
+    EXPECT_EQ(eq.outcome.status, Status::NonFiniteFilmForce);
+    EXPECT_EQ(eq.outcome.iterations, 1);
+    EXPECT_EQ(count<IterationRow>(log), 1);  // the row with the value is shown first
+    EXPECT_EQ(count<Stopped>(log), 1);
+    EXPECT_EQ(count<CalculationCompleted>(log), 0);
+    EXPECT_EQ(reason(eq.outcome), "the film force of evaluation 1 is not finite; check the magnitudes and units of "
+                                  "the data set (metres / rpm / Pa*s)");
+}
+
+TEST(NonFinite, ACompletedCalculationEmitsItsCompletionOnce) {
+    EventLog log;
+    const OperatingPoint op = analysis::computeOperatingPoint(bearing(), log);
+    ASSERT_TRUE(op.outcome.completed());
+    EXPECT_EQ(count<CalculationCompleted>(log), 1);
+    EXPECT_TRUE(std::holds_alternative<CalculationCompleted>(log.events.back()));
+    Outcome o;
+    o.status = Status::NonFiniteResult;
+    o.quantity = "C12";
+    EXPECT_EQ(reason(o), "the result C12 is not finite; check the magnitudes and units of the data set "
+                         "(metres / rpm / Pa*s)");
+}
+
+}  // namespace
