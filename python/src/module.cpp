@@ -16,6 +16,7 @@
 #include "analysis/operating_point.hpp"
 #include "app/study.hpp"
 #include "app/sweep.hpp"
+#include "app/thermal_point.hpp"
 #include "convert.hpp"
 #include "io/checks.hpp"
 #include "io/reader.hpp"
@@ -24,6 +25,7 @@
 #include "io/writer.hpp"
 #include "model/constants.hpp"
 #include "model/items.hpp"
+#include "thermal/settings.hpp"
 
 namespace py = pybind11;
 
@@ -106,12 +108,21 @@ py::list wedgeList(const OperatingPoint& op) {
     return out;
 }
 
+// A calculation that did not give results: its status and reason (a heat
+// balance that did not converge).
+struct Stopped {
+    std::string status;
+    std::string reason;
+};
+
 // Every result of one operating point, in SI units and degrees.
-py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::CaptureText& text, double sign) {
+py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::CaptureText& text, double sign,
+                   const Stopped* stopped = nullptr) {
     py::dict d;
-    const bool completed = op.outcome.completed();
-    d["status"] = completed ? "completed" : "aborted";
-    d["reason"] = completed ? py::object(py::none()) : py::object(py::str(reason(op.outcome)));
+    const bool completed = op.outcome.completed() && !stopped;
+    d["status"] = completed ? "completed" : stopped ? stopped->status : "aborted";
+    d["reason"] = completed ? py::object(py::none())
+                            : py::object(py::str(stopped ? stopped->reason : reason(op.outcome)));
     d["console"] = lines(text.consoleText);
     d["log"] = lines(text.logText);
     d["evaluations"] = op.evaluations;
@@ -178,6 +189,119 @@ py::dict compute(const py::dict& items, const std::string& label, const std::str
         op = analysis::computeOperatingPoint(ds, events);
     }
     return pointDict(ds, op, text, factor);
+}
+
+// ------------------------------------------------------------ thermal --
+
+// The thermal settings of a dict {"inlet": 40.0, "oil": "VG46", ...} (None:
+// the default). Unknown keys are refused.
+thermal::Settings settingsFromDict(const py::dict& d) {
+    thermal::Settings s;
+    for (const auto& [keyObject, value] : d) {
+        const std::string key = py::cast<std::string>(keyObject);
+        if (value.is_none()) continue;
+        const auto real = [&] { return py::cast<double>(value); };
+        if (key == "inlet") s.inlet = real();
+        else if (key == "oil") s.oil = py::isinstance<py::str>(value) ? py::cast<std::string>(value)
+                                                                        : std::to_string(py::cast<int>(value));
+        else if (key == "vi") s.vi = real();
+        else if (key == "nu40") s.nu40 = real();
+        else if (key == "nu100") s.nu100 = real();
+        else if (key == "density") s.density = real();
+        else if (key == "expansion") s.expansion = real();
+        else if (key == "cp") s.cp = real();
+        else if (key == "heat_to_oil") s.heatToOil = real();
+        else if (key == "tolerance") s.tolerance = real();
+        else if (key == "max_iterations") s.maxIterations = py::cast<int>(value);
+        else if (key == "start") s.start = real();
+        else if (key == "h_lim") s.hLim = real();
+        else if (key == "t_max") s.tMax = real();
+        else if (key == "p_max") s.pMax = real();
+        else throw std::invalid_argument("unknown thermal setting '" + key + "'");
+    }
+    return s;
+}
+
+py::list checkList(const std::vector<thermal::Check>& checks) {
+    py::list out;
+    for (const thermal::Check& c : checks) {
+        py::dict d;
+        d["name"] = c.name;
+        d["value"] = c.value;
+        d["limit"] = c.limit;
+        d["margin"] = c.margin;
+        d["ok"] = c.ok;
+        d["unit"] = c.unit;
+        d["kind"] = c.upperLimit ? "max" : "min";
+        d["note"] = c.note;
+        out.append(d);
+    }
+    return out;
+}
+
+// The operating point at the temperature of the heat balance, with
+// "thermal" (the temperatures and how the iteration went), "checks" and
+// "verdict".
+py::dict computeThermal(const py::dict& items, const std::string& label, const std::string& sign,
+                        const py::dict& settings) {
+    const double factor = signFactor(sign);
+    const DataSet ds = fromDict(items);
+    input::validate(ds, label);
+    const thermal::Settings s = settingsFromDict(settings);
+    const thermal::Options options = thermal::optionsFor(s);       // ValueError for refused settings
+    const thermal::Lubricant lubricant = thermal::lubricantFor(s, ds);
+    thermal::checkOptions(lubricant, options);
+    report::CaptureText text;  // of the last calculation
+    thermal::ThermalRun run;
+    {
+        py::gil_scoped_release release;
+        run = thermal::solveOperatingPoint(ds, lubricant, options, [&text](const DataSet& d) {
+            report::CaptureText captured;
+            OperatingPoint op;
+            {
+                report::ClassicRenderer events(captured, d.IDRUK != 0);
+                op = analysis::computeOperatingPoint(d, events);
+            }
+            text = std::move(captured);
+            return op;
+        });
+    }
+    const thermal::ThermalResult& r = run.result;
+    const Stopped stopped{r.completed ? "not converged" : "aborted", r.reason};
+    const OperatingPoint none;
+    const OperatingPoint& op = run.point ? *run.point : none;
+    py::dict d = pointDict(r.converged ? r.pointData : ds, op, text, factor, r.converged ? nullptr : &stopped);
+
+    const auto value = [&](double v) { return r.converged ? v : kNaN; };
+    py::dict t;
+    t["inlet"] = r.inletC;
+    t["effective"] = value(r.effectiveC);
+    t["outlet"] = value(r.outletC);
+    t["viscosity"] = value(r.viscosity);
+    t["density"] = value(r.density);
+    t["iterations"] = static_cast<int>(r.iterations.size());
+    t["converged"] = r.converged;
+    t["reason"] = r.converged ? py::object(py::none()) : py::object(py::str(r.reason));
+    t["lubricant"] = lubricant.description();
+    t["heat_capacity"] = lubricant.heatCapacity();
+    t["heat_to_oil"] = options.heatToOil;
+    py::list history;
+    for (const thermal::Iteration& it : r.iterations) {
+        py::dict h;
+        h["effective"] = it.effectiveC;
+        h["viscosity"] = it.viscosity;
+        h["density"] = it.density;
+        h["power_loss"] = it.point.GM_kW * 1000.0;
+        h["oil_flow"] = it.point.QC_m3_s;
+        h["outlet"] = it.outletC;
+        h["change"] = it.change;
+        history.append(h);
+    }
+    t["history"] = history;
+    d["thermal"] = t;
+    d["checks"] = checkList(r.checks);
+    d["verdict"] = r.converged ? py::object(py::str(r.allChecksOk ? "pass" : "fail")) : py::object(py::none());
+    return d;
 }
 
 // ------------------------------------------------------------ studies --
@@ -293,6 +417,8 @@ PYBIND11_MODULE(_core, m) {
         },
         py::arg("items"), py::arg("title"));
     m.def("compute", &compute, py::arg("items"), py::arg("label"), py::arg("sign"));
+    m.def("compute_thermal", &computeThermal, py::arg("items"), py::arg("label"), py::arg("sign"),
+          py::arg("settings"));
     m.def("point_fields", [] { return kPointFields; });
     m.def("sweep", &sweep, py::arg("items"), py::arg("axes"), py::arg("jobs"), py::arg("sign"));
     m.def("run_samples", &runSamples, py::arg("items"), py::arg("samples"), py::arg("jobs"), py::arg("sign"));
