@@ -78,7 +78,7 @@ int studyCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     std::string lubricantText;
     try {
         if (!o.coefficients.empty()) {
-            throw std::invalid_argument("--coefficients takes a speed sweep (--speed) without --vary");
+            throw std::invalid_argument("--coefficients takes a speed sweep (--speed) without --vary or --thermal");
         }
         if (!o.speed.empty()) axes.push_back(study::parseAxis("OBR=" + o.speed));
         if (!o.load.empty()) axes.push_back(study::parseAxis("WZ=" + o.load));
