@@ -30,7 +30,7 @@ if ! fuzzer_works; then
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALWEN_FUZZ=ON \
-  -DTALWEN_BUILD_TESTS=OFF -DTALWEN_BUILD_BENCH=OFF >/dev/null
+  -DTALWEN_BUILD_TESTS=OFF -DTALWEN_BUILD_BENCH=OFF -DTALWEN_BUILD_PYTHON=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_data_set fuzz_command_line
 
 mkdir -p build-fuzz/corpus/data_set build-fuzz/corpus/command_line build-fuzz/artifacts

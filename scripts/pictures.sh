@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds talwen, draws the pictures of the bundled example (a run and a speed
-# sweep, in a copy of examples/) and renders the ones the README shows to PNG
+# Builds talwen, draws the pictures of the bundled example (a run, a speed
+# sweep and a thermal study over speed and load, in a copy of examples/) and renders the ones the README shows to PNG
 # in docs/ (rsvg-convert, Debian package librsvg2-bin). TALWEN_BUILD_DIR names
 # the build folder (default build/).
 set -euo pipefail
@@ -22,11 +22,13 @@ cp -r examples/DAN "$work/"
 mkdir -p "$work/WYN"
 exe="$(cd "$build" && pwd)/src/talwen"
 (cd "$work" && "$exe" run --plots pictures >/dev/null &&
-  "$exe" sweep PRZYKLAD --speed 1000:6000:250 -q --plots pictures)
+  "$exe" sweep PRZYKLAD --speed 1000:6000:250 -q --plots pictures &&
+  "$exe" sweep PRZYKLAD --thermal --inlet 40 --oil VG46 --t-max 52 --h-lim 1.5e-5 \
+    --speed 1000:6000:500 --load 1000:20000:1000 -q --plots pictures)
 
 mkdir -p docs
 for picture in pressure_wedge2 bearing orbit sweep_position sweep_film sweep_losses \
-               sweep_stiffness sweep_damping sweep_stability; do
+               sweep_stiffness sweep_damping sweep_stability study_window; do
   rsvg-convert -w 900 "$work/pictures/PRZYKLAD_$picture.svg" -o "docs/$picture.png"
 done
 echo "SVG pictures of the example rendered to docs/:"

@@ -16,7 +16,9 @@
 #include "analysis/operating_point.hpp"
 #include "app/study.hpp"
 #include "app/sweep.hpp"
+#include "app/thermal_point.hpp"
 #include "convert.hpp"
+#include "thermal_convert.hpp"
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/render.hpp"
@@ -24,6 +26,7 @@
 #include "io/writer.hpp"
 #include "model/constants.hpp"
 #include "model/items.hpp"
+#include "thermal/settings.hpp"
 
 namespace py = pybind11;
 
@@ -106,12 +109,21 @@ py::list wedgeList(const OperatingPoint& op) {
     return out;
 }
 
+// A calculation that did not give results: its status and reason (a heat
+// balance that did not converge).
+struct Stopped {
+    std::string status;
+    std::string reason;
+};
+
 // Every result of one operating point, in SI units and degrees.
-py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::CaptureText& text, double sign) {
+py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::CaptureText& text, double sign,
+                   const Stopped* stopped = nullptr) {
     py::dict d;
-    const bool completed = op.outcome.completed();
-    d["status"] = completed ? "completed" : "aborted";
-    d["reason"] = completed ? py::object(py::none()) : py::object(py::str(reason(op.outcome)));
+    const bool completed = op.outcome.completed() && !stopped;
+    d["status"] = completed ? "completed" : stopped ? stopped->status : "aborted";
+    d["reason"] = completed ? py::object(py::none())
+                            : py::object(py::str(stopped ? stopped->reason : reason(op.outcome)));
     d["console"] = lines(text.consoleText);
     d["log"] = lines(text.logText);
     d["evaluations"] = op.evaluations;
@@ -178,6 +190,73 @@ py::dict compute(const py::dict& items, const std::string& label, const std::str
         op = analysis::computeOperatingPoint(ds, events);
     }
     return pointDict(ds, op, text, factor);
+}
+
+// ------------------------------------------------------------ thermal --
+
+// The operating point at the temperature of the heat balance, with
+// "thermal" (the temperatures and how the iteration went), "checks" and
+// "verdict".
+py::dict computeThermal(const py::dict& items, const std::string& label, const std::string& sign,
+                        const py::dict& settings) {
+    const double factor = signFactor(sign);
+    const DataSet ds = fromDict(items);
+    input::validate(ds, label);
+    const thermal::Settings s = settingsFromDict(settings);
+    const thermal::Options options = thermal::optionsFor(s);       // ValueError for refused settings
+    const thermal::Lubricant lubricant = thermal::lubricantFor(s, ds);
+    thermal::checkOptions(lubricant, options);
+    report::CaptureText text;  // of the last calculation
+    thermal::ThermalRun run;
+    {
+        py::gil_scoped_release release;
+        run = thermal::solveOperatingPoint(ds, lubricant, options, [&text](const DataSet& d) {
+            report::CaptureText captured;
+            OperatingPoint op;
+            {
+                report::ClassicRenderer events(captured, d.IDRUK != 0);
+                op = analysis::computeOperatingPoint(d, events);
+            }
+            text = std::move(captured);
+            return op;
+        });
+    }
+    const thermal::ThermalResult& r = run.result;
+    const Stopped stopped{r.completed ? "not converged" : "aborted", r.reason};
+    const OperatingPoint none;
+    const OperatingPoint& op = run.point ? *run.point : none;
+    py::dict d = pointDict(r.converged ? r.pointData : ds, op, text, factor, r.converged ? nullptr : &stopped);
+
+    const auto value = [&](double v) { return r.converged ? v : kNaN; };
+    py::dict t;
+    t["inlet"] = r.inletC;
+    t["effective"] = value(r.effectiveC);
+    t["outlet"] = value(r.outletC);
+    t["viscosity"] = value(r.viscosity);
+    t["density"] = value(r.density);
+    t["iterations"] = static_cast<int>(r.iterations.size());
+    t["converged"] = r.converged;
+    t["reason"] = r.converged ? py::object(py::none()) : py::object(py::str(r.reason));
+    t["lubricant"] = lubricant.description();
+    t["heat_capacity"] = lubricant.heatCapacity();
+    t["heat_to_oil"] = options.heatToOil;
+    py::list history;
+    for (const thermal::Iteration& it : r.iterations) {
+        py::dict h;
+        h["effective"] = it.effectiveC;
+        h["viscosity"] = it.viscosity;
+        h["density"] = it.density;
+        h["power_loss"] = it.point.GM_kW * 1000.0;
+        h["oil_flow"] = it.point.QC_m3_s;
+        h["outlet"] = it.outletC;
+        h["change"] = it.change;
+        history.append(h);
+    }
+    t["history"] = history;
+    d["thermal"] = t;
+    d["checks"] = checkList(r.checks);
+    d["verdict"] = r.converged ? py::object(py::str(r.allChecksOk ? "pass" : "fail")) : py::object(py::none());
+    return d;
 }
 
 // ------------------------------------------------------------ studies --
@@ -293,6 +372,8 @@ PYBIND11_MODULE(_core, m) {
         },
         py::arg("items"), py::arg("title"));
     m.def("compute", &compute, py::arg("items"), py::arg("label"), py::arg("sign"));
+    m.def("compute_thermal", &computeThermal, py::arg("items"), py::arg("label"), py::arg("sign"),
+          py::arg("settings"));
     m.def("point_fields", [] { return kPointFields; });
     m.def("sweep", &sweep, py::arg("items"), py::arg("axes"), py::arg("jobs"), py::arg("sign"));
     m.def("run_samples", &runSamples, py::arg("items"), py::arg("samples"), py::arg("jobs"), py::arg("sign"));

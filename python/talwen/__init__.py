@@ -5,6 +5,8 @@
     op = talwen.compute(ds)
     print(op.eps, op.attitude, op.hmin, op.stiffness)
     table = talwen.sweep(ds, OBR=[1000.0, 2000.0, 3000.0], CR=[8e-5, 1e-4])
+    hot = talwen.compute(ds, thermal=talwen.Thermal(inlet=40, oil="VG46"))
+    print(hot.thermal.effective, hot.checks, hot.verdict)
 
 See docs/python.md.
 """
@@ -12,8 +14,9 @@ See docs/python.md.
 from . import _core
 from ._core import InputError
 from .data_set import ITEMS, DataSet, read_data_set
-from .results import OperatingPoint, Orbit, Wedge
+from .results import OperatingPoint, Orbit, ThermalState, Wedge
 from .study import POINT_FIELDS, compute, study, sweep
+from .thermal import Thermal
 
 __all__ = [
     "DataSet",
@@ -22,6 +25,8 @@ __all__ = [
     "OperatingPoint",
     "Orbit",
     "POINT_FIELDS",
+    "Thermal",
+    "ThermalState",
     "Wedge",
     "compute",
     "read_data_set",

@@ -39,16 +39,37 @@ class Wedge(_Record):
               along the axis: every column is the same)"""
 
 
+class ThermalState(_Record):
+    """The heat balance of a thermal calculation: inlet, effective and
+    outlet temperature [C], viscosity [Pa s] and density [kg/m3] at the
+    effective temperature, iterations (operating-point calculations),
+    converged, reason (None when converged), lubricant (a description),
+    heat_capacity [J/(kg K)], heat_to_oil, history (one dict per
+    calculation: effective, viscosity, density, power_loss [W], oil_flow
+    [m3/s], outlet, change [K])."""
+
+
 class OperatingPoint(_Record):
     """Everything one calculation yields (see docs/python.md for the list).
 
-    status    "completed" or "aborted"; reason: why it stopped (None when
+    status    "completed" or "aborted" ("not converged" for a heat balance
+              that did not settle); reason: why it stopped (None when
               completed). The results of an aborted calculation are NaN or
               None, its wedges an empty list.
+    thermal, checks, verdict   with compute(..., thermal=...): the heat
+              balance (ThermalState), the design checks (dicts name, value,
+              limit, margin, ok, unit, kind, note) and "pass"/"fail" (None
+              when not converged); None otherwise.
     """
+
+    thermal = None
+    checks = None
+    verdict = None
 
     def __init__(self, values):
         values = dict(values)
+        if "thermal" in values:
+            values["thermal"] = ThermalState(values["thermal"])
         values["completed"] = values["status"] == "completed"
         values["wedges"] = [Wedge(w) for w in values["wedges"]]
         for key in ("journal_orbit", "rotor_orbit"):

@@ -5,6 +5,7 @@ import numpy as np
 from . import _core
 from .data_set import DataSet
 from .results import OperatingPoint
+from .thermal import thermal_settings
 
 # The results of a study point, after the varied items (SI units, angles in
 # degrees; K stiffness [N/m] and C damping [N s/m] row-major, Kij the force
@@ -17,18 +18,30 @@ def _check_sign(sign):
         raise ValueError(f"sign must be 'film' or 'rotordynamic', not {sign!r}")
 
 
-def compute(ds, sign="film"):
+def compute(ds, sign="film", thermal=None):
     """The operating point of the data set: equilibrium, static
     characteristics, coefficients, stability, orbits and the film of every
     wedge. `sign` "film" keeps the reports' sign of the stiffness and damping
     (derivatives of the film force on the journal); "rotordynamic" negates
     them (k = -dF/dx).
 
+    With `thermal` (a talwen.Thermal or a dict of its fields, e.g.
+    ``thermal=talwen.Thermal(inlet=40, oil="VG46")``) the operating point is
+    the one at the effective temperature of the heat balance, as
+    `talwen thermal` finds it; `.thermal` holds the temperatures and the
+    iteration, `.checks` the design checks, `.verdict` "pass" or "fail". A
+    heat balance that does not converge returns status "not converged" (or
+    "aborted" when a calculation ended early) with NaN results.
+
     Raises talwen.InputError (the command line's message) for a data set that
-    the checks refuse. A calculation that ends early returns status
-    "aborted" and its reason; it does not raise. The calculation releases the
-    GIL: Python threads compute in parallel."""
+    the checks refuse, ValueError for thermal settings they refuse. A
+    calculation that ends early returns status "aborted" and its reason; it
+    does not raise. The calculation releases the GIL: Python threads compute
+    in parallel."""
     _check_sign(sign)
+    if thermal is not None:
+        settings = thermal_settings(thermal)
+        return OperatingPoint(_core.compute_thermal(ds._core_items(), ds.label, sign, settings))
     return OperatingPoint(_core.compute(ds._core_items(), ds.label, sign))
 
 

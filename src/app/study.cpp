@@ -8,6 +8,7 @@
 #include "analysis/operating_point.hpp"
 #include "app/parallel.hpp"
 #include "app/sweep.hpp"
+#include "app/thermal_point.hpp"
 #include "io/checks.hpp"
 
 namespace talwen::study {
@@ -67,7 +68,65 @@ Sample combination(const std::vector<Axis>& axes, std::size_t index) {
     return s;
 }
 
-Point computeSample(const DataSet& input, const Sample& sample) {
+namespace {
+
+// The results of a completed operating point.
+void take(Point& p, const DataSet& ds, const OperatingPoint& op) {
+    p.results = op.results;
+    p.attitude = attitudeAngle(op.results.gamDeg, ds.ALFW);
+    p.OMOGR = op.dynamics.OMOGR;
+    p.OMEGAGR = op.dynamics.OMEGAGR;
+    p.completed = true;
+    p.status = sweep::kCompleted;
+}
+
+void computeIsothermal(Point& p, const DataSet& ds) {
+    NullEvents events;
+    const OperatingPoint op = analysis::computeOperatingPoint(ds, events);
+    p.OMEGA = op.derived.scales.angularSpeed;
+    if (!op.outcome.completed()) {
+        p.status = "aborted: " + reason(op.outcome);
+        return;
+    }
+    take(p, ds, op);
+}
+
+void computeThermal(Point& p, const DataSet& ds, const ThermalMode& mode) {
+    thermal::ThermalRun run;
+    try {
+        const thermal::Lubricant lubricant = mode.lubricant(ds);
+        thermal::checkOptions(lubricant, mode.options);
+        run = thermal::solveOperatingPoint(ds, lubricant, mode.options);
+    } catch (const std::invalid_argument& e) {
+        p.status = std::string("refused: ") + e.what();
+        return;
+    }
+    const thermal::ThermalResult& r = run.result;
+    ThermalState t;
+    t.inletC = r.inletC;
+    t.iterations = static_cast<int>(r.iterations.size());
+    t.converged = r.converged;
+    t.reason = r.reason;
+    if (run.point) p.OMEGA = run.point->derived.scales.angularSpeed;
+    if (r.converged) {
+        t.effectiveC = r.effectiveC;
+        t.outletC = r.outletC;
+        t.viscosity = r.viscosity;
+        t.density = r.density;
+        t.checks = r.checks;
+        t.allChecksOk = r.allChecksOk;
+        take(p, r.pointData, *run.point);
+    } else {
+        const double NaN = std::numeric_limits<double>::quiet_NaN();
+        t.effectiveC = t.outletC = t.viscosity = t.density = NaN;
+        p.status = (r.completed ? "not converged: " : "aborted: ") + r.reason;
+    }
+    p.thermal = std::move(t);
+}
+
+}  // namespace
+
+Point computeSample(const DataSet& input, const Sample& sample, const ThermalMode* thermal) {
     Point p;
     p.values.reserve(sample.size());
     DataSet ds = input;
@@ -83,19 +142,11 @@ Point computeSample(const DataSet& input, const Sample& sample) {
         return p;
     }
     try {
-        NullEvents events;
-        const OperatingPoint op = analysis::computeOperatingPoint(ds, events);
-        p.OMEGA = op.derived.scales.angularSpeed;
-        if (!op.outcome.completed()) {
-            p.status = "aborted: " + reason(op.outcome);
-            return p;
+        if (thermal) {
+            computeThermal(p, ds, *thermal);
+        } else {
+            computeIsothermal(p, ds);
         }
-        p.results = op.results;
-        p.attitude = attitudeAngle(op.results.gamDeg, ds.ALFW);
-        p.OMOGR = op.dynamics.OMOGR;
-        p.OMEGAGR = op.dynamics.OMEGAGR;
-        p.completed = true;
-        p.status = sweep::kCompleted;
     } catch (const std::exception& e) {
         p.status = std::string("failed: ") + e.what();
     }
@@ -118,15 +169,17 @@ std::vector<Point> runIndexed(std::size_t count, int jobs, const Progress& progr
 
 }  // namespace
 
-std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, int jobs, const Progress& progress) {
+std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, int jobs, const Progress& progress,
+                       const ThermalMode* thermal) {
     const std::size_t count = pointCount(axes);
     return runIndexed(count, jobs, progress,
-                      [&](std::size_t i) { return computeSample(ds, combination(axes, i)); });
+                      [&](std::size_t i) { return computeSample(ds, combination(axes, i), thermal); });
 }
 
 std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samples, int jobs,
-                              const Progress& progress) {
-    return runIndexed(samples.size(), jobs, progress, [&](std::size_t i) { return computeSample(ds, samples[i]); });
+                              const Progress& progress, const ThermalMode* thermal) {
+    return runIndexed(samples.size(), jobs, progress,
+                      [&](std::size_t i) { return computeSample(ds, samples[i], thermal); });
 }
 
 }  // namespace talwen::study

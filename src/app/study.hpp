@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "model/data_set.hpp"
 #include "model/items.hpp"
 #include "model/results.hpp"
+#include "thermal/lubricant.hpp"
+#include "thermal/thermal.hpp"
 
 namespace talwen::study {
 
@@ -27,6 +30,29 @@ struct Axis {
 // The changes that make one point: items and their values, applied in order.
 using Sample = std::vector<std::pair<items::Ref, double>>;
 
+// The heat balance of a point of a thermal study (sweep --thermal).
+struct ThermalState {
+    double inletC = 0;
+    double effectiveC = 0;       // the results are those at this temperature (when converged)
+    double outletC = 0;
+    double viscosity = 0;        // [Pa s] at effectiveC
+    double density = 0;          // [kg/m3] at effectiveC
+    int iterations = 0;          // operating-point calculations
+    bool converged = false;
+    std::string reason;          // why not converged
+    std::vector<thermal::Check> checks;  // when converged
+    bool allChecksOk = false;
+};
+
+// A thermal study: every point at the temperature of its heat balance.
+struct ThermalMode {
+    // The lubricant of a point's data set (may depend on it: the data set's
+    // own viscosity law, its RO as the default density); std::invalid_argument
+    // refuses the point.
+    std::function<thermal::Lubricant(const DataSet&)> lubricant;
+    thermal::Options options;
+};
+
 // One computed point.
 struct Point {
     std::vector<double> values;  // the values of the varied items, in the order of the axes (or sample)
@@ -37,6 +63,10 @@ struct Point {
     double OMEGAGR = 0;          // stability limit [rad/s]
     double OMEGA = 0;            // running speed [rad/s]
     double attitude = 0;         // attitude angle [deg] (attitudeAngle)
+    // In a thermal study: the heat balance (empty when the point was refused
+    // before it). A point whose temperature does not converge is not
+    // completed; its status begins "not converged: ".
+    std::optional<ThermalState> thermal;
 };
 
 // The attitude angle [deg]: the angle from the direction of the load ALFW to
@@ -66,18 +96,21 @@ std::size_t pointCount(const std::vector<Axis>& axes);
 // Point `index` of the product: the first axis varies slowest.
 Sample combination(const std::vector<Axis>& axes, std::size_t index);
 
-// One point: the data set with the sample's changes, checked and computed.
-// Never throws for a refused or aborted point: its status says why.
-Point computeSample(const DataSet& ds, const Sample& sample);
+// One point: the data set with the sample's changes, checked and computed
+// (with `thermal`: by the heat balance, the results at the effective
+// temperature). Never throws for a refused or aborted point: its status says
+// why.
+Point computeSample(const DataSet& ds, const Sample& sample, const ThermalMode* thermal = nullptr);
 
 using Progress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Every combination of the axes, in parallel on `jobs` threads (0 = all
 // cores); `progress` is called after each point, from any thread.
-std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, int jobs, const Progress& progress = {});
+std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, int jobs, const Progress& progress = {},
+                       const ThermalMode* thermal = nullptr);
 
 // Every sample, in parallel on `jobs` threads (0 = all cores).
 std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samples, int jobs,
-                              const Progress& progress = {});
+                              const Progress& progress = {}, const ThermalMode* thermal = nullptr);
 
 }  // namespace talwen::study

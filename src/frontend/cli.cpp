@@ -26,6 +26,7 @@
 #include "frontend/new_data_set.hpp"
 #include "frontend/progress.hpp"
 #include "frontend/thermal_command.hpp"
+#include "frontend/thermal_options.hpp"
 #include "app/orbit_validity.hpp"
 #include "plots/plots.hpp"
 
@@ -137,13 +138,17 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
 }
 
 int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
-    if (!o.vary.empty()) return studyCommand(o, out, err);
+    if (!o.vary.empty() || o.thermal) return studyCommand(o, out, err);
     const fs::path dir = o.directory;
     std::string name8;
     sweep::Range range;
     DataSet data;
     try {
-        if (o.speed.empty() == o.load.empty()) throw std::invalid_argument("give one of --speed and --load");
+        if (o.speed.empty() && o.load.empty()) throw std::invalid_argument("give one of --speed and --load");
+        if (!o.speed.empty() && !o.load.empty()) {
+            throw std::invalid_argument("--speed excludes --load in a sweep of one of them (with --vary or "
+                                        "--thermal both make a study over speed and load)");
+        }
         range = o.speed.empty() ? sweep::parseRange(sweep::Variable::Load, o.load)
                                 : sweep::parseRange(sweep::Variable::Speed, o.speed);
         if (!o.coefficients.empty() && range.variable != sweep::Variable::Speed) {
@@ -288,6 +293,10 @@ int main(int argc, char** argv) {
         "start position; no reports are written. A point that is refused or aborted does not stop\n"
         "the sweep: its status says why. Exit status 0 when the sweep ran, 2 for bad arguments or a\n"
         "data set that cannot be read.\n"
+        "With --thermal every point is the operating point at the temperature of its heat balance (as\n"
+        "`talwen thermal`, whose options it takes); the table, CSV and JSON add the temperatures and the\n"
+        "design checks, and a point whose temperature does not converge says so in its status. --speed\n"
+        "and --load together (with --thermal or --vary) make a study over both.\n"
         "Coefficient table: Kij, Cij = force in direction i per displacement (velocity) in direction j,\n"
         "the program's Cij and Dij. With --coefficients-sign film (default) they are the derivatives of\n"
         "the film force on the journal, negative direct terms for a restoring film; rotordynamic\n"
@@ -297,12 +306,10 @@ int main(int argc, char** argv) {
     sweepCmd->add_option("-C,--directory", sw.directory, "Working directory holding DAN/")
         ->check(CLI::ExistingDirectory.description(""))
         ->type_name("DIR");
-    CLI::Option* speed =
-        sweepCmd->add_option("--speed", sw.speed, "Speeds FROM:TO:STEP [rpm] (TO included when on the grid; "
+    sweepCmd->add_option("--speed", sw.speed, "Speeds FROM:TO:STEP [rpm] (TO included when on the grid; "
                                                   "a negative STEP goes down)")
             ->type_name("FROM:TO:STEP");
-    CLI::Option* load = sweepCmd->add_option("--load", sw.load, "Loads FROM:TO:STEP [N]")->type_name("FROM:TO:STEP");
-    speed->excludes(load);
+    sweepCmd->add_option("--load", sw.load, "Loads FROM:TO:STEP [N]")->type_name("FROM:TO:STEP");
     sweepCmd->add_option("--vary", sw.vary,
                          "Vary a data-set item, e.g. CR=8e-5:1.2e-4:1e-5 or FIPW(2)=190:200:5 (repeatable: "
                          "every combination; --speed and --load join as OBR and WZ)")
@@ -330,8 +337,14 @@ int main(int argc, char** argv) {
     sweepCmd->add_flag("-q,--quiet", sw.quiet, "Print no table");
     sweepCmd->add_option("--plots", sw.plots,
                          "Write SVG charts against the swept speed or load into DIR (created if needed): "
-                         "position, film, losses, stiffness, damping, stability limit")
+                         "position, film, losses, stiffness, damping, stability limit; with --thermal the "
+                         "temperatures and, over two items, the safe operating window")
         ->type_name("DIR");
+    CLI::Option* thermalFlag = sweepCmd->add_flag(
+        "--thermal", sw.thermal,
+        "Compute every point by the heat balance (as `talwen thermal`, with its options below) and add the "
+        "temperatures and the design checks to the table, CSV and JSON");
+    addThermalOptions(*sweepCmd, sw.thermalSettings, thermalFlag);
 
     ThermalOptions thermalOptions;
     CLI::App* thermalCmd = addThermalCommand(app, thermalOptions);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/csv_output.hpp"
+#include "thermal/settings.hpp"
 
 namespace talwen::frontend {
 
@@ -32,14 +33,17 @@ struct SweepOptions {
     CoefficientSign sign = CoefficientSign::Film;
     bool quiet = false;              // no table on standard output
     std::string plots;               // --plots DIR: SVG charts of the sweep
+    bool thermal = false;            // --thermal: every point by the heat balance
+    thermal::Settings thermalSettings;  // --inlet, the oil, the heat balance, the limits
 };
 
 // The subcommands. Reports and tables go to `out`, error lines to `err`.
 // Return the exit status.
 int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err);
 int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err);
-// A sweep with --vary: the cartesian product of the varied items (--speed and
-// --load join it as OBR and WZ).
+// A sweep with --vary or --thermal: the cartesian product of the varied items
+// (--speed and --load join it as OBR and WZ); with --thermal every point is
+// computed by the heat balance.
 int studyCommand(const SweepOptions& o, std::ostream& out, std::ostream& err);
 
 // Parses the command line and runs what it asks for.

@@ -1,10 +1,12 @@
 #include "frontend/study_output.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/sweep.hpp"
 #include "frontend/columns.hpp"
 #include "frontend/csv_output.hpp"
+#include "frontend/thermal_options.hpp"
 #include "io/format.hpp"
 #include "io/text.hpp"
 #include "model/names.hpp"
@@ -21,9 +23,62 @@ std::string rightAligned(const std::string& text, std::size_t width) {
 
 constexpr std::size_t kItemWidth = 13;
 
+bool isThermal(const std::vector<study::Point>& points) {
+    return std::any_of(points.begin(), points.end(), [](const study::Point& p) { return p.thermal.has_value(); });
+}
+
+// "pass", or "fail:" and the failing checks; "-" without checks.
+std::string verdictText(const study::ThermalState& t) {
+    if (!t.converged) return "-";
+    if (t.allChecksOk) return "pass";
+    std::string failed;
+    for (const thermal::Check& c : t.checks)
+        if (!c.ok) failed += (failed.empty() ? "" : "+") + c.name;
+    return "fail:" + failed;
+}
+
+std::string boolText(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
+
+namespace {
+
+// The table of a thermal study: the varied items, EPS, HMIN, GM, QC, PMAX,
+// OMEGAGR at the effective temperature, the temperatures, the viscosity, the
+// number of calculations, the verdict of the checks and the status.
+std::string thermalStudyTable(const std::vector<study::Axis>& axes, const std::vector<study::Point>& points) {
+    std::string names, units;
+    for (const study::Axis& a : axes) {
+        names += rightAligned(a.item.text(), kItemWidth);
+        units += rightAligned("[" + std::string(a.item.item->unit) + "]", kItemWidth);
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "%6s%10s%10s%10s%10s%11s%8s%8s%11s%4s  %s\n", "EPS", "HMIN", "GM", "QC", "PMAX",
+                  "OMEGAGR", "T_EFF", "T_OUT", "ETA", "IT", "CHECKS / STATUS");
+    std::string t = names + line;
+    std::snprintf(line, sizeof line, "%6s%10s%10s%10s%10s%11s%8s%8s%11s%4s\n", "[-]", "[M]", "[KW]", "[M**3/S]",
+                  "[N/M**2]", "[RAD/S]", "[C]", "[C]", "[PA*S]", "");
+    t += units + line;
+    for (const study::Point& p : points) {
+        for (double v : p.values) t += rightAligned(input::shortestNumber(v), kItemWidth);
+        const OperatingResults& s = p.results;
+        if (p.completed && p.thermal) {
+            const study::ThermalState& th = *p.thermal;
+            t += report::format(R"~(1X, F5.4, 1X, E9.4, 1X, E9.4, 1X, E9.4, 1X, E9.4, 1X, E10.4, 1X, F7.2, 1X, F7.2,)~"
+                                R"~( 1X, E10.4, I4, 2X, A, 2X, A)~",
+                                {s.eps, s.hmin, s.powerLoss, s.oilFlow, s.pmax, p.OMEGAGR, th.effectiveC, th.outletC,
+                                 th.viscosity, th.iterations, verdictText(th), p.status});
+        } else {
+            t += "  " + p.status + '\n';
+        }
+    }
+    return t;
+}
+
 }  // namespace
 
 std::string studyTable(const std::vector<study::Axis>& axes, const std::vector<study::Point>& points) {
+    if (isThermal(points)) return thermalStudyTable(axes, points);
     std::string names, units;
     for (const study::Axis& a : axes) {
         names += rightAligned(a.item.text(), kItemWidth);
@@ -51,16 +106,48 @@ std::string studyTable(const std::vector<study::Axis>& axes, const std::vector<s
 }
 
 std::string studyCsv(const std::vector<study::Axis>& axes, const std::vector<study::Point>& points) {
+    const bool thermalColumns = isThermal(points);
     std::string t;
     for (const study::Axis& a : axes) t += csvText(a.item.text()) + ',';
     for (const ResultColumn& c : resultColumns())
         if (c.inSweepCsv) t += std::string(c.name) + ',';
-    t += "OMOGR,OMEGAGR_rad_s,status\n";
+    t += "OMOGR,OMEGAGR_rad_s,";
+    if (thermalColumns) {
+        t += "inlet_C,effective_C,outlet_C,viscosity_Pa_s,density_kg_m3,iterations,converged,";
+        for (const char* name : thermal::kCheckNames) {
+            for (const char* part : {"_value", "_limit", "_margin", "_ok"}) t += std::string(name) + part + ',';
+        }
+        t += "verdict,";
+    }
+    t += "status\n";
     for (const study::Point& p : points) {
         for (double v : p.values) t += csvNumber(v) + ',';
         for (const ResultColumn& c : resultColumns())
             if (c.inSweepCsv) t += (p.completed ? csvNumber(c.value(p.results)) : std::string()) + ',';
         for (double v : {p.OMOGR, p.OMEGAGR}) t += (p.completed ? csvNumber(v) : std::string()) + ',';
+        if (thermalColumns) {
+            const study::ThermalState* th = p.thermal ? &*p.thermal : nullptr;
+            const bool converged = th && th->converged;
+            t += (th ? csvNumber(th->inletC) : std::string()) + ',';
+            for (double v : {th ? th->effectiveC : 0.0, th ? th->outletC : 0.0, th ? th->viscosity : 0.0,
+                             th ? th->density : 0.0})
+                t += (converged ? csvNumber(v) : std::string()) + ',';
+            t += (th ? std::to_string(th->iterations) : std::string()) + ',';
+            t += (th ? boolText(th->converged) : std::string()) + ',';
+            for (const char* name : thermal::kCheckNames) {
+                const thermal::Check* c = nullptr;
+                if (th)
+                    for (const thermal::Check& x : th->checks)
+                        if (x.name == name) c = &x;
+                if (c) {
+                    t += csvNumber(c->value) + ',' + csvNumber(c->limit) + ',' + csvNumber(c->margin) + ',' +
+                         boolText(c->ok) + ',';
+                } else {
+                    t += ",,,,";
+                }
+            }
+            t += (converged ? std::string(th->allChecksOk ? "pass" : "fail") : std::string()) + ',';
+        }
         t += csvText(p.status) + '\n';
     }
     return t;
@@ -71,6 +158,7 @@ json studyJson(std::string_view name8, const std::vector<study::Axis>& axes, con
     for (const study::Axis& a : axes) {
         items.push_back({{"item", a.item.text()}, {"unit", a.item.item->unit}, {"values", a.values}});
     }
+    const bool thermalColumns = isThermal(points);
     json list = json::array();
     for (const study::Point& p : points) {
         json o = json::object();
@@ -81,6 +169,25 @@ json studyJson(std::string_view name8, const std::vector<study::Axis>& axes, con
             o[std::string(c.name)] = p.completed ? json(c.value(p.results)) : json(nullptr);
         o["OMOGR"] = p.completed ? json(p.OMOGR) : json(nullptr);
         o["OMEGAGR_rad_s"] = p.completed ? json(p.OMEGAGR) : json(nullptr);
+        if (p.thermal) {
+            const study::ThermalState& th = *p.thermal;
+            const auto number = [&](double v) { return th.converged ? json(v) : json(nullptr); };
+            o["inlet_C"] = th.inletC;
+            o["effective_C"] = number(th.effectiveC);
+            o["outlet_C"] = number(th.outletC);
+            o["viscosity_Pa_s"] = number(th.viscosity);
+            o["density_kg_m3"] = number(th.density);
+            o["iterations"] = th.iterations;
+            o["converged"] = th.converged;
+            o["reason"] = th.reason;
+            o["checks"] = checksJson(th.checks);
+            o["verdict"] = verdictJson(th.converged, th.allChecksOk);
+        } else if (thermalColumns) {
+            for (const char* key : {"inlet_C", "effective_C", "outlet_C", "viscosity_Pa_s", "density_kg_m3",
+                                    "iterations", "converged", "reason", "verdict"})
+                o[key] = nullptr;
+            o["checks"] = json::array();
+        }
         list.push_back(std::move(o));
     }
     return json{{"data_set", trimName(name8)}, {"items", std::move(items)}, {"points", std::move(list)}};

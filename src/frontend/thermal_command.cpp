@@ -13,12 +13,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "analysis/operating_point.hpp"
 #include "app/classic.hpp"
+#include "app/thermal_point.hpp"
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/thermal_options.hpp"
 #include "model/names.hpp"
 #include "thermal/thermal.hpp"
 
@@ -40,49 +41,6 @@ std::string line(const char* fmt, ...) {
     if (n > 0) std::vsnprintf(text.data(), text.size() + 1, fmt, again);
     va_end(again);
     return text + '\n';
-}
-
-thermal::PointSummary summary(const OperatingPoint& r) {
-    thermal::PointSummary s;
-    if (!r.outcome.completed()) {
-        s.completed = false;
-        s.reason = reason(r.outcome);
-        return s;
-    }
-    s.GM_kW = r.results.powerLoss;
-    s.QC_m3_s = r.results.oilFlow;
-    s.HMIN_m = r.results.hmin;
-    s.PMAX_Pa = r.results.pmax;
-    const DynamicsResult& d = r.dynamics;
-    s.OMEGAGR_rad_s = d.OMEGAGR;
-    s.rootsValid = d.IER == 0 && d.M >= 1;
-    s.maxRootReal = -HUGE_VAL;
-    for (int i = 1; i <= d.M; ++i) s.maxRootReal = std::max(s.maxRootReal, d.RR[static_cast<std::size_t>(i)]);
-    return s;
-}
-
-thermal::Lubricant lubricant(const ThermalOptions& o, const DataSet& ds) {
-    const double cp = o.cp.value_or(thermal::kDefaultHeatCapacity);
-    const double density = o.density.value_or(ds.RO);
-    const double expansion = o.expansion.value_or(thermal::kThermalExpansion);
-    if (!o.oil.empty()) {
-        return thermal::Lubricant::isoGrade(thermal::parseIsoGrade(o.oil), o.vi.value_or(100.0), density, expansion,
-                                            cp);
-    }
-    if (o.nu40 || o.nu100) {
-        if (!o.nu40 || !o.nu100) throw std::invalid_argument("--nu40 and --nu100 go together");
-        return thermal::Lubricant::walther(*o.nu40, *o.nu100, density, expansion, cp);
-    }
-    if (o.density || o.expansion) {
-        throw std::invalid_argument("--density and --expansion describe a user oil: give --oil or --nu40/--nu100");
-    }
-    return thermal::Lubricant::fromDataSet(ds, cp);
-}
-
-void requirePositive(const std::optional<double>& v, const char* option) {
-    if (v && !(std::isfinite(*v) && *v > 0)) {
-        throw std::invalid_argument(std::string(option) + " must be a positive number");
-    }
 }
 
 std::string checkValue(const thermal::Check& c, double v) {
@@ -192,21 +150,6 @@ json thermalJson(const thermal::Lubricant& lub, const thermal::Options& opt, con
                 {"history", iterations}};
 }
 
-json checksJson(const thermal::ThermalResult& res) {
-    json checks = json::array();
-    for (const thermal::Check& c : res.checks) {
-        checks.push_back({{"name", c.name},
-                          {"value", c.value},
-                          {"limit", c.limit},
-                          {"margin", c.margin},
-                          {"ok", c.ok},
-                          {"unit", c.unit},
-                          {"kind", c.upperLimit ? "max" : "min"},
-                          {"note", c.note}});
-    }
-    return checks;
-}
-
 }  // namespace
 
 CLI::App* addThermalCommand(CLI::App& app, ThermalOptions& o) {
@@ -223,40 +166,7 @@ CLI::App* addThermalCommand(CLI::App& app, ThermalOptions& o) {
     cmd->add_option("-C,--directory", o.directory, "Working directory holding DAN/")
         ->check(CLI::ExistingDirectory.description(""))
         ->type_name("DIR");
-    cmd->add_option("--inlet", o.inlet, "Oil supply temperature [C]")->required()->type_name("T_C");
-    CLI::Option* oil = cmd->add_option("--oil", o.oil, "ISO viscosity grade, e.g. VG46 (nu at 40 C = the grade)")
-                           ->type_name("VG");
-    cmd->add_option("--vi", o.vi, "Viscosity index of the --oil grade (default 100)")->type_name("VI")->needs(oil);
-    CLI::Option* nu40 = cmd->add_option("--nu40", o.nu40, "Kinematic viscosity at 40 C [mm2/s]")->type_name("MM2S");
-    CLI::Option* nu100 =
-        cmd->add_option("--nu100", o.nu100, "Kinematic viscosity at 100 C [mm2/s]")->type_name("MM2S");
-    oil->excludes(nu40)->excludes(nu100);
-    nu40->needs(nu100);
-    nu100->needs(nu40);
-    cmd->add_option("--density", o.density,
-                    "Density of the oil at 15 C [kg/m3] (--oil, --nu40; default: the data set's RO)")
-        ->type_name("KG_M3");
-    cmd->add_option("--expansion", o.expansion,
-                    "Thermal expansion coefficient of the oil [1/K] (default 6.5e-4; 0 = constant density)")
-        ->type_name("PER_K");
-    cmd->add_option("--cp", o.cp, "Specific heat capacity [J/(kg K)] (default 2000)")->type_name("J_KGK");
-    cmd->add_option("--heat-to-oil", o.heatToOil, "Fraction of the power loss carried away by the oil")
-        ->type_name("F")
-        ->capture_default_str();
-    cmd->add_option("--tolerance", o.tolerance, "Convergence tolerance of the effective temperature [K]")
-        ->type_name("K")
-        ->capture_default_str();
-    cmd->add_option("--max-iterations", o.maxIterations, "Most operating-point calculations")
-        ->type_name("N")
-        ->capture_default_str();
-    cmd->add_option("--start", o.start,
-                    "Temperature of the first calculation [C] (default: the inlet; a warmer start helps a "
-                    "viscous oil whose point at the inlet temperature cannot be computed)")
-        ->type_name("T_C");
-    cmd->add_option("--h-lim", o.hLim, "Least minimum film thickness [m] (default by diameter: 3..10 um)")
-        ->type_name("M");
-    cmd->add_option("--t-max", o.tMax, "Highest oil outlet temperature [C] (default 100)")->type_name("C");
-    cmd->add_option("--p-max", o.pMax, "Highest mean specific load W/(L*D) [Pa] (default 5e6)")->type_name("PA");
+    addThermalOptions(*cmd, o.settings);
     cmd->add_option("--json", o.json, "Write the thermal result, the checks and the results as JSON to FILE "
                                       "('-' = standard output, alone)")
         ->type_name("FILE");
@@ -278,40 +188,23 @@ int thermalCommand(const ThermalOptions& o, std::ostream& out, std::ostream& err
         data = input::DANE(*text, label).data;
         input::validate(data, label);
 
-        requirePositive(o.hLim, "--h-lim");
-        requirePositive(o.pMax, "--p-max");
-        if (o.tMax && !std::isfinite(*o.tMax)) throw std::invalid_argument("--t-max must be a number");
-        opt.inletC = *o.inlet;
-        opt.heatToOil = o.heatToOil;
-        opt.tolerance = o.tolerance;
-        opt.maxIterations = o.maxIterations;
-        opt.startC = o.start;
-        opt.limits.minimumFilm_m = o.hLim;
-        if (o.tMax) opt.limits.maxOutletC = *o.tMax;
-        if (o.pMax) opt.limits.maxSpecificLoad_Pa = *o.pMax;
-        lub = lubricant(o, data);
+        opt = thermal::optionsFor(o.settings);
+        lub = thermal::lubricantFor(o.settings, data);
     } catch (const std::exception& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
 
-    std::optional<OperatingPoint> last;
-    const thermal::PointFunction point = [&last](const DataSet& d) {
-        NullEvents log;
-        OperatingPoint r = analysis::computeOperatingPoint(d, log);
-        const thermal::PointSummary s = summary(r);
-        last = std::move(r);
-        return s;
-    };
-    thermal::ThermalResult res;
+    thermal::ThermalRun run;
     try {
-        res = thermal::solve(data, *lub, opt, point);
+        run = thermal::solveOperatingPoint(data, *lub, opt);
     } catch (const std::invalid_argument& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
+    const thermal::ThermalResult& res = run.result;
 
-    const OperatingPoint* results = res.converged && last ? &*last : nullptr;
+    const OperatingPoint* results = res.converged && run.point ? &*run.point : nullptr;
     try {
         if (o.json != "-") {
             out << report(name8, *lub, opt, res, results);
@@ -324,8 +217,8 @@ int thermalCommand(const ThermalOptions& o, std::ostream& out, std::ostream& err
                              : json{{"data_set", trimName(name8)}, {"input", dataSetJson(data)}};
             j["status"] = status;
             j["thermal"] = thermalJson(*lub, opt, res);
-            j["checks"] = checksJson(res);
-            j["verdict"] = !res.converged ? json(nullptr) : json(res.allChecksOk ? "pass" : "fail");
+            j["checks"] = checksJson(res.checks);
+            j["verdict"] = verdictJson(res.converged, res.allChecksOk);
             writeOutput(o.json, j.dump(1) + '\n', out);
         }
     } catch (const std::exception& e) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "thermal/settings.hpp"
+
 namespace CLI {
 class App;
 }
@@ -16,20 +18,7 @@ namespace talwen::frontend {
 struct ThermalOptions {
     std::string directory = ".";
     std::string name;                  // empty = the one in DAN/AANAZWA
-    std::optional<double> inlet;       // --inlet T [C], required
-    std::string oil;                   // --oil VG46
-    std::optional<double> vi;          // --vi (with --oil; default 100)
-    std::optional<double> nu40, nu100; // --nu40, --nu100 [mm2/s]
-    std::optional<double> density;     // --density at 15 C [kg/m3] (default: the data set's RO)
-    std::optional<double> expansion;   // --expansion [1/K]
-    std::optional<double> cp;          // --cp [J/(kg K)]
-    double heatToOil = 1.0;            // --heat-to-oil
-    double tolerance = 0.1;            // --tolerance [K]
-    int maxIterations = 30;            // --max-iterations
-    std::optional<double> start;       // --start T [C]: first temperature (default: the inlet)
-    std::optional<double> hLim;        // --h-lim [m]
-    std::optional<double> tMax;        // --t-max [C]
-    std::optional<double> pMax;        // --p-max [Pa]
+    thermal::Settings settings;        // --inlet (required), the oil, the heat balance, the limits
     std::string json;                  // --json FILE ("-" = standard output, then nothing else there)
 };
 

@@ -37,6 +37,13 @@ constexpr Rgb kPalette[] = {
     {110, 110, 110},  // grey
     {215, 215, 215},  // light grey
     {255, 255, 255},  // white
+    {120, 20, 30},    // dark red
+    {140, 90, 40},    // brown
+    {230, 120, 170},  // pink
+    {20, 150, 150},   // teal
+    {230, 200, 30},   // yellow
+    {30, 40, 120},    // dark blue
+    {120, 200, 120},  // pale green
 };
 
 // Colour map 1 (the colour scale of the pressure maps): dark violet through
@@ -115,6 +122,7 @@ Canvas::Canvas(const std::filesystem::path& file, int width, int height, double 
     plsdev("svg");
     plsfnam(file.string().c_str());
     plspage(0, 0, width, height, 0, 0);
+    plscmap0n(static_cast<PLINT>(std::size(kPalette)));
     for (int i = 0; i < static_cast<int>(std::size(kPalette)); ++i)
         plscol0(i, kPalette[i].r, kPalette[i].g, kPalette[i].b);
     setColourScale();

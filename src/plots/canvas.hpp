@@ -24,6 +24,13 @@ enum Pen : int {
     kGrey = 7,
     kLightGrey = 8,
     kWhite = 9,
+    kDarkRed = 10,
+    kBrown = 11,
+    kPink = 12,
+    kTeal = 13,
+    kYellow = 14,
+    kDarkBlue = 15,
+    kPaleGreen = 16,
 };
 
 // Line styles (PLplot pllsty).

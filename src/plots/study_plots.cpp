@@ -109,7 +109,7 @@ std::vector<fs::path> writeStudyPlots(const std::vector<study::Point>& points, c
                  " points did not complete";
     }
     const auto file = [&](const char* what) { return dir / (stem + "_study_" + what + ".svg"); };
-    return {
+    std::vector<fs::path> written{
         familyChart(f, file("film"), "minimum film", "minimum film h min [µm]",
                     [](const study::Point& p) { return p.results.hmin * 1e6; }, true),
         familyChart(f, file("position"), "eccentricity ratio", "eccentricity ratio ε [-]",
@@ -118,6 +118,15 @@ std::vector<fs::path> writeStudyPlots(const std::vector<study::Point>& points, c
                     [](const study::Point& p) { return study::stabilityMargin(p.OMEGAGR, p.OMEGA); }, true,
                     "stable above 1; drawn where the limit is a real speed"),
     };
+    const bool thermal =
+        std::any_of(points.begin(), points.end(), [](const study::Point& p) { return p.thermal.has_value(); });
+    if (thermal) {
+        written.push_back(familyChart(f, file("temperature"), "effective oil temperature",
+                                      "effective temperature T eff [°C]",
+                                      [](const study::Point& p) { return p.thermal->effectiveC; }, false,
+                                      "heat balance: T eff = (T in + T out)/2"));
+    }
+    return written;
 }
 
 }  // namespace talwen::plots

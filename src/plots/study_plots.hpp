@@ -16,6 +16,8 @@ namespace talwen::plots {
 //   <stem>_study_position.svg   eccentricity ratio
 //   <stem>_study_stability.svg  stability limit over running speed OMEGAGR/ω
 //                               (where the limit is a real speed)
+//   <stem>_study_temperature.svg effective oil temperature [°C] (a thermal
+//                               study, sweep --thermal)
 // The charts say how many points did not complete. Throws
 // std::invalid_argument for more than two axes, std::runtime_error when a
 // file cannot be written.

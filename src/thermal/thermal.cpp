@@ -73,8 +73,7 @@ DataSet atTemperature(const DataSet& ds, const Lubricant& lubricant, double cels
     return d;
 }
 
-ThermalResult solve(const DataSet& ds, const Lubricant& lubricant, const Options& o,
-                    const PointFunction& computePoint) {
+void checkOptions(const Lubricant& lubricant, const Options& o) {
     require(std::isfinite(o.inletC) && o.inletC > -50.0 && o.inletC < 300.0,
             "inlet temperature must lie between -50 and 300 C (got " + text(o.inletC) + ")");
     require(std::isfinite(o.heatToOil) && o.heatToOil > 0 && o.heatToOil <= 1,
@@ -94,6 +93,12 @@ ThermalResult solve(const DataSet& ds, const Lubricant& lubricant, const Options
                                                  " C is not a positive number (" + text(eta0) + " Pa s)");
     require(std::isfinite(lubricant.density(o.inletC)) && lubricant.density(o.inletC) > 0,
             "the density at the inlet temperature is not positive");
+}
+
+ThermalResult solve(const DataSet& ds, const Lubricant& lubricant, const Options& o,
+                    const PointFunction& computePoint) {
+    checkOptions(lubricant, o);
+    const double start = o.startC.value_or(o.inletC);
 
     ThermalResult res;
     res.inletC = o.inletC;

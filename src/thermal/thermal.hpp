@@ -89,8 +89,11 @@ struct Iteration {
     double change = 0;           // balanceEffectiveC - effectiveC [K]
 };
 
+// The names of the design checks, in the order designChecks gives them.
+inline constexpr const char* kCheckNames[] = {"minimum_film", "outlet_temperature", "specific_load", "stability"};
+
 struct Check {
-    std::string name;      // "minimum_film", "outlet_temperature", "specific_load", "stability"
+    std::string name;      // one of kCheckNames
     std::string unit;      // of value, limit and margin
     bool upperLimit = false;  // value must stay below the limit (else above)
     double value = 0;
@@ -119,9 +122,13 @@ struct ThermalResult {
 // The data set at temperature T: ETA = viscosity(T), RO = density(T), ILEP = 0.
 DataSet atTemperature(const DataSet& ds, const Lubricant& lubricant, double celsius);
 
+// Refuses (std::invalid_argument, one line naming the value) options out of
+// range or a viscosity or density at the inlet temperature that is not
+// positive and finite.
+void checkOptions(const Lubricant& lubricant, const Options& options);
+
 // Iterates the effective temperature from the inlet temperature. Refuses
-// (std::invalid_argument) options out of range or a viscosity at the inlet
-// temperature that is not positive and finite.
+// what checkOptions refuses.
 ThermalResult solve(const DataSet& ds, const Lubricant& lubricant, const Options& options,
                     const PointFunction& computePoint);
 
