@@ -10,6 +10,7 @@
 // a sign change of a residual component halves that component's step.
 #pragma once
 
+#include "analysis/task_pool.hpp"
 #include "model/derived.hpp"
 #include "model/events.hpp"
 #include "model/outcome.hpp"
@@ -45,8 +46,10 @@ struct Equilibrium {
 // flows, friction, coefficients and dynamics there.
 //   reads   d
 //   writes  wa (on return P and H hold the operating point's fields)
+// The wedges' pressure solutions use up to exec.threads threads; the results
+// and the events are the same for every thread count.
 // Stops with the outcome of the condition that ends it (a Stopped event is
 // emitted first); the other results are then incomplete.
-Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events);
+Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const ExecutionContext& exec = {});
 
 }  // namespace talwen::analysis

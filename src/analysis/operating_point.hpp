@@ -2,6 +2,7 @@
 // results.
 #pragma once
 
+#include "analysis/task_pool.hpp"
 #include "model/data_set.hpp"
 #include "model/events.hpp"
 #include "model/results.hpp"
@@ -12,7 +13,8 @@ namespace talwen::analysis {
 // searches the equilibrium and computes the results there. The data set must
 // have passed the input checks. Progress goes to `events` as data. A
 // calculation that stops early returns its outcome with the results left
-// empty; it never throws for a numerical end.
-OperatingPoint computeOperatingPoint(const DataSet& ds, EventSink& events);
+// empty; it never throws for a numerical end. The wedges' pressure solutions
+// use up to exec.threads threads, with the same results and events.
+OperatingPoint computeOperatingPoint(const DataSet& ds, EventSink& events, const ExecutionContext& exec = {});
 
 }  // namespace talwen::analysis

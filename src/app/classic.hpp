@@ -18,8 +18,10 @@ inline constexpr int kExitAborted = 1;     // the calculation ended the run earl
 inline constexpr int kExitInputError = 2;  // control file, data set or a value refused
 
 // Runs the data set named in `workdir`/DAN/AANAZWA. Console text goes to
-// `console`, the program's own error lines to `err`.
-int runClassic(const std::filesystem::path& workdir, std::ostream& console, std::ostream& err);
+// `console`, the program's own error lines to `err`. The calculation may use
+// `threads` threads for its wedges (the reports are the same for any number).
+int runClassic(const std::filesystem::path& workdir, std::ostream& console, std::ostream& err,
+               unsigned threads = 1);
 
 // What a classic run hands to a front end that wants more than the reports
 // (machine-readable output): the data set as read and the operating point
@@ -33,6 +35,6 @@ using ClassicObserver = std::function<void(const ClassicOutcome&)>;
 
 // Runs the data set `name8` (eight characters, blanks included) in `workdir`.
 int runClassicNamed(const std::filesystem::path& workdir, const std::string& name8, std::ostream& console,
-                    std::ostream& err, const ClassicObserver& observer = {});
+                    std::ostream& err, const ClassicObserver& observer = {}, unsigned threads = 1);
 
 }  // namespace talwen

@@ -1,5 +1,7 @@
 #include "frontend/cli.hpp"
 
+#include <sched.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <exception>
@@ -9,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/batch.hpp"
@@ -36,6 +39,19 @@ constexpr const char* kExitStatusText =
 std::string controlName(const fs::path& dir) {
     return input::readControlName(dir / "DAN" / "AANAZWA", "DAN/AANAZWA");
 }
+
+// The cores this process may run on (its affinity mask: `taskset -c 0`
+// leaves one), at least 1.
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Threads for -j N: N, or one per usable core for 0.
+int threadsFor(int jobs) { return jobs > 0 ? jobs : static_cast<int>(usableCores()); }
 
 // A run's own copy of what it computed, for the JSON document.
 struct Kept {
@@ -90,7 +106,8 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 kept.point = outcome.point;
             };
         }
-        int status = runClassicNamed(dir, names8[0], out, err, keep);
+        // One data set: the threads go to the wedges of its calculation.
+        int status = runClassicNamed(dir, names8[0], out, err, keep, static_cast<unsigned>(threadsFor(o.jobs)));
         out.flush();
         status = reportPlotErrors(status);
         if (kept.data) {
@@ -108,7 +125,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     batch::Observer observer;
     if (!o.plots.empty()) observer = plot;
     const int status = batch::runAll(
-        dir, names8, o.jobs,
+        dir, names8, threadsFor(o.jobs),
         [&](const batch::RunOutput& r) {
             out << r.console;
             out.flush();
@@ -145,7 +162,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     std::vector<sweep::Point> points;
     {
         ProgressBar bar("sweep", ProgressBar::stderrIsTerminal());
-        points = sweep::run(data, range, o.jobs, [&bar](std::size_t done, std::size_t total) {
+        points = sweep::run(data, range, threadsFor(o.jobs), [&bar](std::size_t done, std::size_t total) {
             bar.update(done, total);
         });
     }
@@ -166,7 +183,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
 
 int main(int argc, char** argv) {
     // No arguments: the classic run in the current directory, as always.
-    if (argc <= 1) return runClassic(".", std::cout, std::cerr);
+    if (argc <= 1) return runClassic(".", std::cout, std::cerr, usableCores());
 
     CLI::App app{"Hydrodynamic journal bearings: static and dynamic characteristics of the oil film.\n"
                  "Without arguments: the classic run of the data set named in DAN/AANAZWA.",
@@ -186,7 +203,8 @@ int main(int argc, char** argv) {
     runCmd->add_option("-C,--directory", run.directory, "Working directory holding DAN/ and WYN/")
         ->check(CLI::ExistingDirectory.description(""))
         ->type_name("DIR");
-    runCmd->add_option("-j,--jobs", run.jobs, "Runs at the same time (default: one per core)")
+    runCmd->add_option("-j,--jobs", run.jobs, "Runs at the same time; with one data set, the threads of its calculation "
+                                       "(default: one per core)")
         ->check(CLI::NonNegativeNumber.description(""))->type_name("N");
     runCmd->add_option("--json", run.json,
                        "Write every result of the run (one data set) as JSON to FILE ('-' = standard output)")
@@ -254,7 +272,7 @@ int main(int argc, char** argv) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
         return sweepCommand(sw, std::cout, std::cerr);
     }
-    return runClassic(".", std::cout, std::cerr);
+    return runClassic(".", std::cout, std::cerr, usableCores());
 }
 
 }  // namespace talwen::frontend
