@@ -60,7 +60,17 @@ std::vector<double> values(const Range& range);
 // status then says why ("refused: ..." or "aborted: ...").
 Point computePoint(const DataSet& ds, Variable variable, double value);
 
-// Computes every point (in parallel on `jobs` threads, 0 = all cores).
+// The order in which run() starts the points: indices into values(range),
+// the dearest first, so that the longest points do not start last. A point
+// takes longer the lighter its load is for its speed (a smaller load number
+// SOZ: more equilibrium steps, slower pressure solutions), so a speed sweep
+// starts at its highest speed and a load sweep at its lowest load above 0.
+// A point without load (one evaluation) or one the input checks refuse
+// comes last. Ties keep the order of the values.
+std::vector<std::size_t> dearestFirst(const DataSet& ds, const Range& range);
+
+// Computes every point (in parallel on `jobs` threads, 0 = all cores),
+// dearest first; the points come back in the order of values(range).
 // `progress(done, total)` is called after each point, from any thread.
 std::vector<Point> run(const DataSet& ds, const Range& range, int jobs,
                        const std::function<void(std::size_t, std::size_t)>& progress = {});
