@@ -21,6 +21,7 @@
 #include "io/reader.hpp"
 #include "io/text.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/plots_module.hpp"
 #include "frontend/progress.hpp"
 #include "plots/plots.hpp"
 
@@ -81,7 +82,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const auto plot = [&](std::size_t index, const ClassicOutcome& outcome) {
         if (o.plots.empty() || !outcome.point.outcome.completed()) return;
         try {
-            plots::writeRunPlots(outcome.point, names8[index], o.plots);
+            writeRunPlots(outcome.point, names8[index], o.plots);
         } catch (const std::exception& e) {
             plotErrors[index] = "pictures of " + plots::fileStem(names8[index]) + ": " + e.what();
         }
@@ -173,7 +174,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
         if (!o.json.empty()) writeOutput(o.json, sweepJson(name8, range, points).dump(1) + '\n', out);
         if (!o.coefficients.empty()) writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
-        if (!o.plots.empty()) plots::writeSweepPlots(points, range.variable, name8, o.plots);
+        if (!o.plots.empty()) writeSweepPlots(points, range.variable, name8, o.plots);
     } catch (const std::exception& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;

@@ -429,11 +429,6 @@ fs::path orbitPicture(const OperatingPoint& r, const std::string& title, const f
 
 }  // namespace
 
-std::string fileStem(std::string_view name8) {
-    std::string stem = trimName(name8);
-    return stem.empty() ? "talwen" : stem;
-}
-
 std::vector<fs::path> writeRunPlots(const OperatingPoint& r, const std::string& name8,
                                     const fs::path& dir) {
     fs::create_directories(dir);
