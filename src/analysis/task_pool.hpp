@@ -16,9 +16,13 @@ namespace talwen::analysis {
 // Threads one operating-point calculation may use for its own wedge solves.
 // 1 (the default) computes everything on the calling thread, as a sweep or a
 // batch does where each point or data set already has a thread of its own.
-// The results are the same bits for every thread count.
+// The results are the same bits for every thread count. The threads start
+// once the static solutions have made `worthUpdates` node updates (about
+// 10 ns each): a small calculation is over before threads pay for their
+// start.
 struct ExecutionContext {
     unsigned threads = 1;
+    long long worthUpdates = 200000;
 };
 
 // A fixed set of threads kept for the length of one calculation. run() hands

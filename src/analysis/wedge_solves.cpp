@@ -50,16 +50,14 @@ void copyRows(const Array2& from, Array2& to, const Wedge& w) {
 }  // namespace
 
 WedgeSolves::WedgeSolves(const Derived& d, WorkArrays& wa, const ExecutionContext& exec)
-    : d_(d), wa_(wa), pool_(usefulThreads(exec, d.geometry.wedgeCount)) {
+    : d_(d), wa_(wa), threads_(usefulThreads(exec, d.geometry.wedgeCount)),
+      worthUpdates_(exec.worthUpdates), pool_(std::make_unique<TaskPool>(1)) {
     const int NZ = d.grid.axialLines;
     lim_ = pressure::SolverLimits{d.geometry.lengthRatio, d.limits.sweepLimit, d.limits.tolerance, NZ};
     DZ_ = d.geometry.lengthRatio / (NZ - 1);
     const int LKL = d.geometry.wedgeCount;
     for (int NKL = 1; NKL <= LKL; ++NKL) wedges_.push_back(wedge(d, NKL));
-    for (unsigned t = 0; t < pool_.threads(); ++t) scratch_.push_back(std::make_unique<Scratch>(d.grid));
-    // Wedges solved side by side each sweep a pressure array of their own:
-    // neighbouring wedges' rows share cache lines in the global array.
-    if (pool_.threads() > 1) wedgeP_.assign(static_cast<std::size_t>(LKL), Array2(d.grid.totalLines, NZ));
+    scratch_.push_back(std::make_unique<Scratch>(d.grid));
     static_.resize(static_cast<std::size_t>(LKL));
     perturbed_.resize(static_cast<std::size_t>(LKL));
     staticUpdates_.assign(static_cast<std::size_t>(LKL), 0);
@@ -67,10 +65,22 @@ WedgeSolves::WedgeSolves(const Derived& d, WorkArrays& wa, const ExecutionContex
 
 WedgeSolves::~WedgeSolves() = default;
 
+void WedgeSolves::startThreadsWhenWorth() {
+    if (pool_->threads() == threads_) return;
+    long long done = 0;
+    for (const long long u : staticUpdates_) done += u;
+    if (done < worthUpdates_) return;
+    pool_ = std::make_unique<TaskPool>(threads_);
+    while (scratch_.size() < threads_) scratch_.push_back(std::make_unique<Scratch>(d_.grid));
+    // Wedges solved side by side each sweep a pressure array of their own:
+    // neighbouring wedges' rows share cache lines in the global array.
+    wedgeP_.assign(wedges_.size(), Array2(d_.grid.totalLines, d_.grid.axialLines));
+}
+
 std::vector<std::size_t> WedgeSolves::dearestFirst(std::size_t perWedge) const {
     std::vector<std::size_t> order(wedges_.size() * perWedge);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    if (pool_.threads() == 1) return order;  // in order: a stop ends the work early
+    if (pool_->threads() == 1) return order;  // in order: a stop ends the work early
     // The static node updates so far (the grid before the first evaluation)
     // tell which wedges take longest.
     std::vector<long long> weight(wedges_.size());
@@ -125,8 +135,9 @@ const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bo
         if (!r.outcome.completed()) stop.record(n);
     };
 
+    startThreadsWhenWorth();
     const std::vector<std::size_t> order = dearestFirst(1);
-    pool_.run(order.size(), [&](std::size_t i, unsigned worker) { solve(order[i], worker); });
+    pool_->run(order.size(), [&](std::size_t i, unsigned worker) { solve(order[i], worker); });
     for (std::size_t n = 0; n < static_.size(); ++n) staticUpdates_[n] += static_[n].nodeUpdates;
     return static_;
 }
@@ -155,8 +166,9 @@ const std::vector<PerturbedWedge>& WedgeSolves::perturb() {
         if (!m.outcome.completed()) stop.record(i);
     };
 
+    startThreadsWhenWorth();
     const std::vector<std::size_t> order = dearestFirst(kMotions);
-    pool_.run(order.size(), [&](std::size_t i, unsigned worker) { solve(order[i], worker); });
+    pool_->run(order.size(), [&](std::size_t i, unsigned worker) { solve(order[i], worker); });
 
     for (std::size_t n = 0; n < wedges_.size(); ++n) {
         PerturbedWedge& p = perturbed_[n];

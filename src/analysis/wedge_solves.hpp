@@ -3,7 +3,8 @@
 // solutions of every wedge for the coefficients. The solutions of different
 // wedges (and of different motions) are independent: with more than one
 // thread they run at the same time, each on scratch arrays of its own, the
-// dearest first. Each wedge keeps its own results and events; the caller
+// dearest first. The threads start only once the static solutions have made
+// ExecutionContext::worthUpdates node updates. Each wedge keeps its own results and events; the caller
 // adds them up and replays the events in wedge order, so the sums and the
 // text come out the same for every thread count.
 #pragma once
@@ -58,10 +59,13 @@ public:
 private:
     struct Scratch;
     std::vector<std::size_t> dearestFirst(std::size_t perWedge) const;
+    void startThreadsWhenWorth();
 
     const Derived& d_;
     WorkArrays& wa_;
-    TaskPool pool_;
+    unsigned threads_ = 1;             // threads allowed
+    long long worthUpdates_ = 0;       // static node updates before they start
+    std::unique_ptr<TaskPool> pool_;   // one thread until the work pays for more
     pressure::SolverLimits lim_;
     double DZ_ = 0;
     std::vector<Wedge> wedges_;

@@ -92,10 +92,12 @@ struct Computed {
     std::vector<std::string> events;
 };
 
-Computed compute(const DataSet& d, unsigned threads) {
+// `worthUpdates`: the static node updates after which the threads start (0:
+// from the first evaluation).
+Computed compute(const DataSet& d, unsigned threads, long long worthUpdates = 0) {
     EventLog log;
     Computed r;
-    r.op = analysis::computeOperatingPoint(d, log, ExecutionContext{threads});
+    r.op = analysis::computeOperatingPoint(d, log, ExecutionContext{threads, worthUpdates});
     r.events = describeAll(log);
     return r;
 }
@@ -168,6 +170,10 @@ TEST_P(WedgeThreads, EveryThreadCountGivesTheWedgeByWedgeResult) {
         expectSameBits(serial.op, side.op);
         EXPECT_EQ(serial.events, side.events);
     }
+    // threads that start in the middle of the equilibrium search
+    const Computed late = compute(c.data, 4, serial.op.nodeUpdates / 3);
+    expectSameBits(serial.op, late.op);
+    EXPECT_EQ(serial.events, late.events);
 }
 
 INSTANTIATE_TEST_SUITE_P(FourWedges, WedgeThreads, ::testing::ValuesIn(cases()),
@@ -216,10 +222,10 @@ TEST(WedgeThreads, FirstPerturbationStopInWedgeOrderWins) {
     std::vector<analysis::PerturbedWedge> results[2];
     for (const unsigned threads : {1u, 8u}) {
         WorkArrays wa(converged.grid);
-        analysis::WedgeSolves statics(converged, wa, ExecutionContext{threads});
+        analysis::WedgeSolves statics(converged, wa, ExecutionContext{threads, 0});
         for (const auto& w : statics.evaluate(converged.startEps, converged.startGam, true))
             ASSERT_TRUE(w.outcome.completed());
-        analysis::WedgeSolves perturbed(tight, wa, ExecutionContext{threads});
+        analysis::WedgeSolves perturbed(tight, wa, ExecutionContext{threads, 0});
         results[threads == 1 ? 0 : 1] = perturbed.perturb();
     }
     const auto& serial = results[0];
