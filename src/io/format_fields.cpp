@@ -32,13 +32,14 @@ void appendRight(std::string& out, std::string_view text, int w) {
 //
 // std::to_chars with a precision writes the exact decimal value of a double
 // correctly rounded to any number of digits (as printf does, without its
-// locale and at a fraction of its cost). Forty significant digits decide the
-// rounding at an earlier digit unless the digits after the cut read
+// locale and at a fraction of its cost). Twenty significant digits decide
+// the rounding at an earlier digit unless the digits after the cut read
 // 5000...0: the exact value may then lie just below, on, or just above the
 // halfway point, and the full expansion (at most 767 significant digits for
-// a double) decides.
+// a double) decides. (Any count of digits beyond the cut would do: rounding
+// to it moves a value across the halfway point only onto 5000...0.)
 
-constexpr int kShortDigits = 40;
+constexpr int kShortDigits = 20;
 constexpr int kFullDigits = 800;
 
 // ax = 0.d1 d2 ... dn × 10^exp, ax > 0 and finite; digits correctly rounded.
