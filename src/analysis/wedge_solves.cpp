@@ -51,7 +51,7 @@ void copyRows(const Array2& from, Array2& to, const Wedge& w) {
 
 WedgeSolves::WedgeSolves(const Derived& d, WorkArrays& wa, const ExecutionContext& exec)
     : d_(d), wa_(wa), threads_(usefulThreads(exec, d.geometry.wedgeCount)),
-      worthUpdates_(exec.worthUpdates), pool_(std::make_unique<TaskPool>(1)) {
+      worthUpdates_(exec.worthUpdates), budget_(exec.budget), pool_(std::make_unique<TaskPool>(1)) {
     const int NZ = d.grid.axialLines;
     lim_ = pressure::SolverLimits{d.geometry.lengthRatio, d.limits.sweepLimit, d.limits.tolerance, NZ};
     DZ_ = d.geometry.lengthRatio / (NZ - 1);
@@ -63,18 +63,30 @@ WedgeSolves::WedgeSolves(const Derived& d, WorkArrays& wa, const ExecutionContex
     staticUpdates_.assign(static_cast<std::size_t>(LKL), 0);
 }
 
-WedgeSolves::~WedgeSolves() = default;
+WedgeSolves::~WedgeSolves() {
+    pool_.reset();  // the borrowed threads end here
+    if (budget_ != nullptr && borrowed_ > 0) budget_->give(borrowed_);
+}
 
-void WedgeSolves::startThreadsWhenWorth() {
-    if (pool_->threads() == threads_) return;
+// `useful`: the solutions the next round can make at once.
+void WedgeSolves::startThreadsWhenWorth(unsigned useful) {
+    const bool mayBorrow = budget_ != nullptr && threads_ < useful && budget_->spare() > 0;
+    if (pool_->threads() == threads_ && !mayBorrow) return;
     long long done = 0;
     for (const long long u : staticUpdates_) done += u;
     if (done < worthUpdates_) return;
+    if (mayBorrow) {
+        const unsigned got = budget_->take(useful - threads_);
+        borrowed_ += got;
+        threads_ += got;
+    }
+    if (pool_->threads() == threads_) return;
+    pool_.reset();
     pool_ = std::make_unique<TaskPool>(threads_);
     while (scratch_.size() < threads_) scratch_.push_back(std::make_unique<Scratch>(d_.grid));
     // Wedges solved side by side each sweep a pressure array of their own:
     // neighbouring wedges' rows share cache lines in the global array.
-    wedgeP_.assign(wedges_.size(), Array2(d_.grid.totalLines, d_.grid.axialLines));
+    if (wedgeP_.empty()) wedgeP_.assign(wedges_.size(), Array2(d_.grid.totalLines, d_.grid.axialLines));
 }
 
 std::vector<std::size_t> WedgeSolves::dearestFirst(std::size_t perWedge) const {
@@ -135,7 +147,7 @@ const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bo
         if (!r.outcome.completed()) stop.record(n);
     };
 
-    startThreadsWhenWorth();
+    startThreadsWhenWorth(static_cast<unsigned>(wedges_.size()));
     const std::vector<std::size_t> order = dearestFirst(1);
     pool_->run(order.size(), [&](std::size_t i, unsigned worker) { solve(order[i], worker); });
     for (std::size_t n = 0; n < static_.size(); ++n) staticUpdates_[n] += static_[n].nodeUpdates;
@@ -166,7 +178,7 @@ const std::vector<PerturbedWedge>& WedgeSolves::perturb() {
         if (!m.outcome.completed()) stop.record(i);
     };
 
-    startThreadsWhenWorth();
+    startThreadsWhenWorth(static_cast<unsigned>(wedges_.size() * kMotions));
     const std::vector<std::size_t> order = dearestFirst(kMotions);
     pool_->run(order.size(), [&](std::size_t i, unsigned worker) { solve(order[i], worker); });
 

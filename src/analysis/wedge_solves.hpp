@@ -59,12 +59,14 @@ public:
 private:
     struct Scratch;
     std::vector<std::size_t> dearestFirst(std::size_t perWedge) const;
-    void startThreadsWhenWorth();
+    void startThreadsWhenWorth(unsigned useful);
 
     const Derived& d_;
     WorkArrays& wa_;
-    unsigned threads_ = 1;             // threads allowed
+    unsigned threads_ = 1;             // threads allowed (borrowed ones included)
     long long worthUpdates_ = 0;       // static node updates before they start
+    ThreadBudget* budget_ = nullptr;   // where spare threads may be borrowed
+    unsigned borrowed_ = 0;
     std::unique_ptr<TaskPool> pool_;   // one thread until the work pays for more
     pressure::SolverLimits lim_;
     double DZ_ = 0;

@@ -120,7 +120,8 @@ std::vector<std::size_t> dearestFirst(const DataSet& ds, const Range& range) {
     return order;
 }
 
-Point computePoint(const DataSet& input, Variable variable, double value) {
+Point computePoint(const DataSet& input, Variable variable, double value,
+                   const analysis::ExecutionContext& exec) {
     const DataSet ds = withValue(input, variable, value);
     Point p;
     p.speed = ds.OBR;
@@ -133,7 +134,7 @@ Point computePoint(const DataSet& input, Variable variable, double value) {
     }
     try {
         NullEvents events;  // nothing is formatted
-        const OperatingPoint op = analysis::computeOperatingPoint(ds, events);
+        const OperatingPoint op = analysis::computeOperatingPoint(ds, events, exec);
         if (!op.outcome.completed()) {
             p.status = "aborted: " + reason(op.outcome);
             return p;
@@ -155,12 +156,18 @@ std::vector<Point> run(const DataSet& ds, const Range& range, int jobs,
     const std::vector<std::size_t> order = dearestFirst(ds, range);
     std::vector<Point> points(v.size());
     std::atomic<std::size_t> done{0};
-    parallelFor(v.size(), threadCount(jobs, v.size()), [&](std::size_t k) {
-        const std::size_t i = order[k];
-        points[i] = computePoint(ds, range.variable, v[i]);
-        const std::size_t n = ++done;
-        if (progress) progress(n, v.size());
-    });
+    analysis::ThreadBudget spare;
+    analysis::ExecutionContext exec;
+    exec.budget = &spare;
+    parallelFor(
+        v.size(), threadCount(jobs, v.size()),
+        [&](std::size_t k) {
+            const std::size_t i = order[k];
+            points[i] = computePoint(ds, range.variable, v[i], exec);
+            const std::size_t n = ++done;
+            if (progress) progress(n, v.size());
+        },
+        [&] { spare.give(1); });
     return points;
 }
 

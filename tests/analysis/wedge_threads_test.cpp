@@ -244,6 +244,33 @@ TEST(WedgeThreads, FirstPerturbationStopInWedgeOrderWins) {
     }
 }
 
+// A calculation of one thread takes the spare threads of a budget (the
+// idle threads at the end of a sweep), gives the same bits, and gives the
+// threads back when it ends.
+TEST(WedgeThreads, BorrowedSpareThreadsGiveTheSameBitsAndGoBack) {
+    const DataSet d = fourWedges();
+    const Computed serial = compute(d, 1);
+    for (const unsigned spare : {1u, 3u, 40u}) {
+        SCOPED_TRACE("spare " + std::to_string(spare));
+        analysis::ThreadBudget budget;
+        budget.give(spare);
+        EventLog log;
+        const OperatingPoint op = analysis::computeOperatingPoint(d, log, ExecutionContext{1, 0, &budget});
+        expectSameBits(serial.op, op);
+        EXPECT_EQ(serial.events, describeAll(log));
+        EXPECT_EQ(budget.spare(), spare);
+    }
+}
+
+TEST(ThreadBudget, TakesNoMoreThanIsSpareOrAsked) {
+    analysis::ThreadBudget budget;
+    EXPECT_EQ(budget.take(3), 0u);
+    budget.give(5);
+    EXPECT_EQ(budget.take(3), 3u);
+    EXPECT_EQ(budget.take(3), 2u);
+    EXPECT_EQ(budget.spare(), 0u);
+}
+
 TEST(TaskPool, RunsEveryTaskOnceOnADistinctWorkerRoundAfterRound) {
     for (const unsigned threads : {1u, 2u, 5u}) {
         analysis::TaskPool pool(threads);
