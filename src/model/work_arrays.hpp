@@ -21,7 +21,7 @@ struct WorkArrays {
     Array2 P;     // pressure [P0], global lines × axial lines
     Array2 POM2;  // per-wedge scratch: the pressure gradients (flow, friction)
     // The scratch of the pressure solutions (PS, PS1, the perturbation
-    // sources) belongs to each solving thread: analysis/wedge_solves.hpp.
+    // sources) is not here: each thread that solves wedges has its own.
 };
 
 }  // namespace talwen
