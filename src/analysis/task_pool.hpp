@@ -43,8 +43,9 @@ private:
 // with a `budget`, the calculation may take more from it as they become
 // spare (and gives them back when it ends). The results are the same bits
 // for every thread count. The threads start once the static solutions have
-// made `worthUpdates` node updates (about 10 ns each): a small calculation
-// is over before threads pay for their start.
+// made `worthUpdates` node updates (about 10 ns each), or at once when the
+// first solution alone is bound to make as many: a small calculation is
+// over before threads pay for their start.
 struct ExecutionContext {
     unsigned threads = 1;
     long long worthUpdates = 200000;

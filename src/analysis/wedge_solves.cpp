@@ -72,9 +72,14 @@ WedgeSolves::~WedgeSolves() {
 void WedgeSolves::startThreadsWhenWorth(unsigned useful) {
     const bool mayBorrow = budget_ != nullptr && threads_ < useful && budget_->spare() > 0;
     if (pool_->threads() == threads_ && !mayBorrow) return;
+    // The work so far, and before any: a first solve from a cleared field
+    // takes at least about as many sweeps as the wedges have lines.
     long long done = 0;
+    long long firstSolve = 0;
     for (const long long u : staticUpdates_) done += u;
-    if (done < worthUpdates_) return;
+    for (const Wedge& w : wedges_) firstSolve += static_cast<long long>(w.NFI - 2) * (lim_.NZ - 1);
+    firstSolve *= d_.grid.mostLines;
+    if (std::max(done, firstSolve) < worthUpdates_) return;
     if (mayBorrow) {
         const unsigned got = budget_->take(useful - threads_);
         borrowed_ += got;

@@ -4,7 +4,7 @@
 // wedges (and of different motions) are independent: with more than one
 // thread they run at the same time, each on scratch arrays of its own, the
 // dearest first. The threads start only once the static solutions have made
-// ExecutionContext::worthUpdates node updates. Each wedge keeps its own results and events; the caller
+// (or are bound to make) ExecutionContext::worthUpdates node updates. Each wedge keeps its own results and events; the caller
 // adds them up and replays the events in wedge order, so the sums and the
 // text come out the same for every thread count.
 #pragma once
