@@ -53,7 +53,8 @@ void openReport(ReportFile& r, const fs::path& folder, const std::string& name8,
 
 }  // namespace
 
-int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err, unsigned threads) {
+int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err,
+               const analysis::ExecutionContext& exec) {
     std::string name8;
     try {
         name8 = input::readControlName(workdir / "DAN" / "AANAZWA", "DAN/AANAZWA");
@@ -61,11 +62,11 @@ int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
-    return runClassicNamed(workdir, name8, console, err, {}, threads);
+    return runClassicNamed(workdir, name8, console, err, {}, exec);
 }
 
 int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostream& console,
-                    std::ostream& err, const ClassicObserver& observer, unsigned threads) {
+                    std::ostream& err, const ClassicObserver& observer, const analysis::ExecutionContext& exec) {
     ReportFile wsp, sld, cha, dyn, cis;
     try {
         input::checkName(name8, "data-set name");
@@ -94,7 +95,7 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
 
         ClassicText text(console, sld.out);
         report::ClassicRenderer events(text, read.data.IDRUK != 0);
-        const OperatingPoint point = analysis::computeOperatingPoint(read.data, events, analysis::ExecutionContext{threads});
+        const OperatingPoint point = analysis::computeOperatingPoint(read.data, events, exec);
         if (!point.outcome.completed()) {
             console.flush();
             if (observer) observer(ClassicOutcome{read.data, point});

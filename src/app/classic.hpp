@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "analysis/task_pool.hpp"
 #include "model/data_set.hpp"
 #include "model/results.hpp"
 
@@ -19,9 +20,10 @@ inline constexpr int kExitInputError = 2;  // control file, data set or a value 
 
 // Runs the data set named in `workdir`/DAN/AANAZWA. Console text goes to
 // `console`, the program's own error lines to `err`. The calculation may use
-// `threads` threads for its wedges (the reports are the same for any number).
+// the threads of `exec` for its wedges (the reports are the same bits for
+// any number).
 int runClassic(const std::filesystem::path& workdir, std::ostream& console, std::ostream& err,
-               unsigned threads = 1);
+               const analysis::ExecutionContext& exec = {});
 
 // What a classic run hands to a front end that wants more than the reports
 // (machine-readable output): the data set as read and the operating point
@@ -35,6 +37,7 @@ using ClassicObserver = std::function<void(const ClassicOutcome&)>;
 
 // Runs the data set `name8` (eight characters, blanks included) in `workdir`.
 int runClassicNamed(const std::filesystem::path& workdir, const std::string& name8, std::ostream& console,
-                    std::ostream& err, const ClassicObserver& observer = {}, unsigned threads = 1);
+                    std::ostream& err, const ClassicObserver& observer = {},
+                    const analysis::ExecutionContext& exec = {});
 
 }  // namespace talwen

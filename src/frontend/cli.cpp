@@ -108,7 +108,8 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
             };
         }
         // One data set: the threads go to the wedges of its calculation.
-        int status = runClassicNamed(dir, names8[0], out, err, keep, static_cast<unsigned>(threadsFor(o.jobs)));
+        int status = runClassicNamed(dir, names8[0], out, err, keep,
+                                     analysis::ExecutionContext{static_cast<unsigned>(threadsFor(o.jobs))});
         out.flush();
         status = reportPlotErrors(status);
         if (kept.data) {
@@ -184,7 +185,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
 
 int main(int argc, char** argv) {
     // No arguments: the classic run in the current directory, as always.
-    if (argc <= 1) return runClassic(".", std::cout, std::cerr, usableCores());
+    if (argc <= 1) return runClassic(".", std::cout, std::cerr, analysis::ExecutionContext{usableCores()});
 
     CLI::App app{"Hydrodynamic journal bearings: static and dynamic characteristics of the oil film.\n"
                  "Without arguments: the classic run of the data set named in DAN/AANAZWA.",
@@ -273,7 +274,7 @@ int main(int argc, char** argv) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
         return sweepCommand(sw, std::cout, std::cerr);
     }
-    return runClassic(".", std::cout, std::cerr, usableCores());
+    return runClassic(".", std::cout, std::cerr, analysis::ExecutionContext{usableCores()});
 }
 
 }  // namespace talwen::frontend
