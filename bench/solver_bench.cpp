@@ -1,13 +1,17 @@
-// Speed of the static solver on one wedge and of a whole run of a fine
-// four-wedge bearing, in node updates per second.
+// Speed of the static solver on one wedge, of whole runs of four-wedge
+// bearings (on one thread and with their wedges side by side), in node
+// updates per second, and of the report's exponent field.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "model/array.hpp"
+#include "io/format.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
 #include "model/events.hpp"
@@ -74,6 +78,47 @@ void BM_WholeRun_FINE4W01(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WholeRun_FINE4W01)->Unit(benchmark::kMillisecond);
+
+// A whole operating point with its wedges solved side by side on
+// state.range(0) threads (from the first evaluation): MID4W01 (61 x 21
+// lines per wedge, about 13 million node updates) and BIG4W01 (121 x 41,
+// about 100 million, most of them in the two middle wedges).
+void wholeRunOnThreads(benchmark::State& state, const std::string& name) {
+    const DataSet ds = readBenchData(name);
+    const analysis::ExecutionContext exec{static_cast<unsigned>(state.range(0)), 0};
+    NullEvents log;
+    long long updates = 0;
+    for (auto _ : state) {
+        const OperatingPoint r = analysis::computeOperatingPoint(ds, log, exec);
+        updates += r.nodeUpdates;
+        benchmark::DoNotOptimize(r.results.eps);
+    }
+    state.counters["threads"] = static_cast<double>(state.range(0));
+    state.counters["node_updates/s"] =
+        benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
+}
+void BM_WholeRun_MID4W01(benchmark::State& state) { wholeRunOnThreads(state, "MID4W01"); }
+void BM_WholeRun_BIG4W01(benchmark::State& state) { wholeRunOnThreads(state, "BIG4W01"); }
+
+const int kThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+BENCHMARK(BM_WholeRun_MID4W01)->Arg(1)->Arg(4)->Arg(kThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun_BIG4W01)->Arg(1)->Arg(4)->Arg(kThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One exponent field of a report (E12.4), the value changing every call.
+void BM_FieldE12(benchmark::State& state) {
+    double v = 1234.5678;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string f = report::fieldE(v, 12, 4);
+        bytes += f.size();
+        v = v * 1.000001 + 0.37;
+        benchmark::DoNotOptimize(f.data());
+    }
+    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+    benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_FieldE12);
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include "dynamics/dynamics.hpp"
 #include "film/film.hpp"
 #include "model/constants.hpp"
-#include "pressure/reynolds.hpp"
+#include "analysis/wedge_solves.hpp"
 
 namespace talwen::analysis {
 
@@ -44,7 +44,7 @@ Equilibrium stopped(Equilibrium& out, Outcome o, EventSink& events) {
 
 }  // namespace
 
-Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, CancelToken cancel) {
+Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const ExecutionContext& exec) {
     const Geometry& geo = d.geometry;
     const GridLayout& grid = d.grid;
     const IterationLimits& limits = d.limits;
@@ -56,12 +56,10 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, CancelToke
     const double DEG = kDeg;
     const double F0 = d.scales.force;
     const double PZ = supply.pressure;
-    const double HGR = supply.filmFloor;
     const double DOKW = limits.equilibriumTolerance;
 
-    const pressure::SolverLimits lim{geo.lengthRatio, limits.sweepLimit, limits.tolerance, NZ};
-    const CancelScope cancelScope(cancel);
-    const pressure::NodeCoefficients coef{wa.DI, wa.EI, wa.F1I, wa.WI};
+    const CancelScope cancelScope(exec.cancel);
+    WedgeSolves solves(d, wa, exec);
 
     Equilibrium out;
     double& EPS = out.EPS;
@@ -88,38 +86,18 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, CancelToke
     events.emit(IterationMapStarted{});
 
     for (;;) {
-        // One evaluation of the film force at (EPS, GAM)
+        // One evaluation of the film force at (EPS, GAM): the wedges' forces
+        // and events taken in wedge order, up to the first that stopped
         WX = 0.0;
         WY = 0.0;
         out.floorInFinalFilm = false;
-        for (int NKL = 1; NKL <= LKL; ++NKL) {
-            const auto K = static_cast<std::size_t>(NKL);
-            const Wedge w = wedge(d, NKL);
-            for (int j = 1; j <= NZ - 1; ++j) {
-                wa.P(w.IFP, j) = PZ;
-                wa.P(w.IFK, j) = PZ;
-            }
-            film::SZCZEL(EPS, GAM, geo.boreX[K], geo.boreY[K], w, wa.H, wa.DHQ);
-            for (int k = w.IFP; k <= w.IFK; ++k) {
-                if (wa.H(k) < HGR) {
-                    if (ISO == 1) {
-                        Outcome o;
-                        o.status = Status::StartInsideBush;
-                        o.wedge = NKL;
-                        o.line = k;
-                        return stopped(out, o, events);
-                    }
-                    wa.H(k) = HGR;
-                    out.floorInFinalFilm = true;
-                    events.emit(FilmFloorReached{NKL, k});
-                }
-            }
-            double WXL = 0.0, WYL = 0.0;
-            const Outcome o = pressure::NOSREY(wa.H, wa.DHQ, coef, wa.POM1, w, DZ, lim, wa.PS, wa.P, WXL, WYL,
-                                               events, &out.nodeUpdates);
-            if (!o.completed()) return stopped(out, o, events);
-            WX = WX + WXL;
-            WY = WY + WYL;
+        for (const StaticWedge& r : solves.evaluate(EPS, GAM, ISO == 1)) {
+            r.events.replay(events);
+            out.nodeUpdates += r.nodeUpdates;
+            if (r.floorReached) out.floorInFinalFilm = true;
+            if (!r.outcome.completed()) return stopped(out, r.outcome, events);
+            WX = WX + r.WXL;
+            WY = WY + r.WYL;
         }
         WX = WX + supply.grooveForceX;
         WY = WY + supply.grooveForceY;
@@ -172,14 +150,14 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, CancelToke
     film::KIESZ(wa.H, flows.groove, geo.grooveWidth, geo.lengthRatio, geo.grooveLengthRatio, PZ,
                 supply.lossCoefficient, supply.inertiaNumber, LKL, grid.lastLine);
 
-    const coefficients::PerturbationArrays pert{wa.PS, wa.PS1, wa.RX, wa.RXP, wa.RY, wa.RYP, wa.POM1};
+    const std::vector<PerturbedWedge>& perturbed = solves.perturb();
     for (int NKL = 1; NKL <= LKL; ++NKL) {
         const auto K = static_cast<std::size_t>(NKL);
         const Wedge w = wedge(d, NKL);
-        coefficients::WedgeCoefficients cw;
-        const Outcome o =
-            coefficients::DYNPER(wa.P, wa.H, wa.DHQ, coef, pert, w, DZ, lim, cw, &out.nodeUpdates);
-        if (!o.completed()) return stopped(out, o, events);
+        const PerturbedWedge& p = perturbed[K - 1];
+        out.nodeUpdates += p.nodeUpdates;
+        if (!p.outcome.completed()) return stopped(out, p.outcome, events);
+        const coefficients::WedgeCoefficients& cw = p.coefficients;
         const double TR = coefficients::TARCIE(wa.P, wa.H, wa.POM2, wa.POM5, w, NZ);
         film.friction = film.friction + TR;
         film.flow = film.flow + (flows.film[K] + flows.groove[K]);

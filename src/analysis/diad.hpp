@@ -10,7 +10,7 @@
 // a sign change of a residual component halves that component's step.
 #pragma once
 
-#include "model/cancel.hpp"
+#include "analysis/task_pool.hpp"
 #include "model/derived.hpp"
 #include "model/events.hpp"
 #include "model/outcome.hpp"
@@ -46,11 +46,13 @@ struct Equilibrium {
 // flows, friction, coefficients and dynamics there.
 //   reads   d
 //   writes  wa (on return P and H hold the operating point's fields)
+// The wedges' pressure solutions use up to exec.threads threads; the results
+// and the events are the same for every thread count.
 // Stops with the outcome of the condition that ends it (a Stopped event is
 // emitted first); the other results are then incomplete. An evaluation whose
 // film force is not finite ends it (NonFiniteFilmForce), and a request on
-// `cancel` ends it within one solver sweep (Interrupted). The caller emits
+// exec.cancel ends it within one solver sweep (Interrupted). The caller emits
 // CalculationCompleted once it has checked the results.
-Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, CancelToken cancel = {});
+Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const ExecutionContext& exec = {});
 
 }  // namespace talwen::analysis

@@ -95,14 +95,14 @@ const char* nonFiniteResult(const OperatingPoint& op) {
 
 }  // namespace
 
-OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events, CancelToken cancel) {
+OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events, const ExecutionContext& exec) {
     DataSet ds = input;
     if (ds.ILEP != 0) ds.ETA = film::LEPFUN(ds.TEMP, ds.ILEP);
 
     OperatingPoint op;
     op.derived = derive(ds);
     WorkArrays wa(op.derived.grid);
-    Equilibrium eq = DIAD(op.derived, wa, events, cancel);
+    Equilibrium eq = DIAD(op.derived, wa, events, exec);
     op.outcome = eq.outcome;
     op.EPS = eq.EPS;
     op.GAM = eq.GAM;

@@ -2,7 +2,7 @@
 // results.
 #pragma once
 
-#include "model/cancel.hpp"
+#include "analysis/task_pool.hpp"
 #include "model/data_set.hpp"
 #include "model/events.hpp"
 #include "model/results.hpp"
@@ -15,8 +15,10 @@ namespace talwen::analysis {
 // calculation that stops early returns its outcome with the results left
 // empty; it never throws for a numerical end. A static result that is not
 // finite ends it as NonFiniteResult (the dynamics may legitimately print
-// values that are not finite: no stability limit, roots not found). A
-// request on `cancel` ends it as Interrupted within one solver sweep.
-OperatingPoint computeOperatingPoint(const DataSet& ds, EventSink& events, CancelToken cancel = {});
+// values that are not finite: no stability limit, roots not found). The
+// wedges' pressure solutions use up to exec.threads threads, with the same
+// results and events; a request on exec.cancel ends it as Interrupted within
+// one solver sweep.
+OperatingPoint computeOperatingPoint(const DataSet& ds, EventSink& events, const ExecutionContext& exec = {});
 
 }  // namespace talwen::analysis

@@ -15,6 +15,10 @@ int runAll(const std::filesystem::path& workdir, const std::vector<std::string>&
     std::size_t nextToEmit = 0;
     int highest = kExitCompleted;
     std::mutex mutex;
+    // A thread with no run left lends itself to the wedges of runs still going.
+    analysis::ThreadBudget spare;
+    analysis::ExecutionContext exec;
+    exec.budget = &spare;
 
     parallelFor(names8.size(), threadCount(jobs, names8.size()), [&](std::size_t i) {
         RunOutput out;
@@ -22,7 +26,7 @@ int runAll(const std::filesystem::path& workdir, const std::vector<std::string>&
         std::ostringstream console, err;
         ClassicObserver one;
         if (observer) one = [&](const ClassicOutcome& o) { observer(i, o); };
-        out.status = runClassicNamed(workdir, names8[i], console, err, one);
+        out.status = runClassicNamed(workdir, names8[i], console, err, one, exec);
         out.console = std::move(console).str();
         out.err = std::move(err).str();
 
@@ -35,7 +39,7 @@ int runAll(const std::filesystem::path& workdir, const std::vector<std::string>&
             outputs[nextToEmit] = RunOutput{};  // printed: free the text
             ++nextToEmit;
         }
-    });
+    }, [&] { spare.give(1); });
     return highest;
 }
 

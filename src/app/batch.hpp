@@ -25,7 +25,8 @@ struct RunOutput {
 using Observer = std::function<void(std::size_t index, const ClassicOutcome&)>;
 
 // Classic runs of every data set in `workdir` on up to `jobs` threads (0 = one
-// per core). Each run writes its own reports and trailer. `emit` is called
+// per core), one run per thread; a thread with no run left lends itself to
+// the wedges of the runs still going. Each run writes its own reports and trailer. `emit` is called
 // once per name, in the order of `names8`, as soon as that run and all runs
 // before it have finished (never twice at once). Returns the highest exit
 // status of the runs (0 when all completed).

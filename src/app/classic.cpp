@@ -110,7 +110,8 @@ std::vector<std::string> runWarnings(const DataSet& ds, const OperatingPoint& po
     return out;
 }
 
-int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err) {
+int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err,
+               const analysis::ExecutionContext& exec) {
     std::string name8;
     try {
         name8 = input::readControlName(workdir / "DAN" / "AANAZWA", "DAN/AANAZWA");
@@ -118,11 +119,11 @@ int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
-    return runClassicNamed(workdir, name8, console, err);
+    return runClassicNamed(workdir, name8, console, err, {}, exec);
 }
 
 int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostream& console,
-                    std::ostream& err, const ClassicObserver& observer) {
+                    std::ostream& err, const ClassicObserver& observer, const analysis::ExecutionContext& exec) {
     // An interrupt before the run started: nothing is opened.
     if (safety::interrupted()) return safety::interruptedExitStatus();
     ReportFile wsp, sld, cha, dyn, cis;
@@ -168,7 +169,9 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         ClassicText text(console, sld.out);
         report::ClassicRenderer classic(text, read.data.IDRUK != 0);
         PausingEvents events(classic);
-        const OperatingPoint point = analysis::computeOperatingPoint(read.data, events, safety::interruptToken());
+        analysis::ExecutionContext context = exec;
+        context.cancel = safety::interruptToken();
+        const OperatingPoint point = analysis::computeOperatingPoint(read.data, events, context);
         if (point.outcome.status == Status::Interrupted) return stopOnInterrupt();
         if (!point.outcome.completed()) {
             console.flush();

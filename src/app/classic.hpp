@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/task_pool.hpp"
 #include "model/data_set.hpp"
 #include "model/results.hpp"
 
@@ -20,8 +21,11 @@ inline constexpr int kExitInputError = 2;  // control file, data set or a value 
 // An interrupted run exits with 128 + the signal: 130 (SIGINT), 143 (SIGTERM).
 
 // Runs the data set named in `workdir`/DAN/AANAZWA. Console text goes to
-// `console`, the program's own error lines to `err`.
-int runClassic(const std::filesystem::path& workdir, std::ostream& console, std::ostream& err);
+// `console`, the program's own error lines to `err`. The calculation may use
+// the threads of `exec` for its wedges (the reports are the same bits for
+// any number).
+int runClassic(const std::filesystem::path& workdir, std::ostream& console, std::ostream& err,
+               const analysis::ExecutionContext& exec = {});
 
 // What a classic run hands to a front end that wants more than the reports
 // (machine-readable output): the data set as read and the operating point
@@ -46,6 +50,7 @@ std::string filmFloorWarning(const DataSet& ds);
 // set as it is at the end of the run. An interrupt (safety.hpp) stops it
 // without touching the data set: 128 + the signal.
 int runClassicNamed(const std::filesystem::path& workdir, const std::string& name8, std::ostream& console,
-                    std::ostream& err, const ClassicObserver& observer = {});
+                    std::ostream& err, const ClassicObserver& observer = {},
+                    const analysis::ExecutionContext& exec = {});
 
 }  // namespace talwen

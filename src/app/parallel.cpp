@@ -15,7 +15,8 @@ unsigned threadCount(int jobs, std::size_t tasks) {
     return static_cast<unsigned>(std::max<std::size_t>(n, 1));
 }
 
-void parallelFor(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& task) {
+void parallelFor(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& task,
+                 const std::function<void()>& idle) {
     std::atomic<std::size_t> next{0};
     std::mutex failureMutex;
     std::exception_ptr failure;
@@ -28,6 +29,7 @@ void parallelFor(std::size_t count, unsigned threads, const std::function<void(s
                 if (!failure) failure = std::current_exception();
             }
         }
+        if (idle) idle();
     };
     const unsigned extra = std::min<std::size_t>(threads, count) > 1
                                ? static_cast<unsigned>(std::min<std::size_t>(threads, count)) - 1

@@ -1,5 +1,6 @@
 #include "app/sweep.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "app/parallel.hpp"
 #include "app/safety.hpp"
 #include "io/checks.hpp"
+#include "model/derived.hpp"
 
 namespace talwen::sweep {
 
@@ -81,13 +83,47 @@ std::vector<double> values(const Range& range) {
     return v;
 }
 
-Point computePoint(const DataSet& input, Variable variable, double value) {
+namespace {
+
+DataSet withValue(const DataSet& input, Variable variable, double value) {
     DataSet ds = input;
     if (variable == Variable::Speed) {
         ds.OBR = value;
     } else {
         ds.WZ = value;
     }
+    return ds;
+}
+
+// A rough relative cost of a point: grid nodes per unit load number. 0 for a
+// point the checks refuse, the grid alone for a point without load.
+double estimatedCost(const DataSet& ds) {
+    try {
+        input::validate(ds, "estimate");
+        const Derived d = derive(ds);
+        const double nodes = static_cast<double>(d.grid.totalLines) * d.grid.axialLines;
+        const double SOZ = d.scales.loadNumber;
+        return SOZ > 0 && std::isfinite(nodes / SOZ) ? nodes * (1.0 + 1.0 / SOZ) : nodes;
+    } catch (const std::exception&) {
+        return 0.0;
+    }
+}
+
+}  // namespace
+
+std::vector<std::size_t> dearestFirst(const DataSet& ds, const Range& range) {
+    const std::vector<double> v = values(range);
+    std::vector<double> cost(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) cost[i] = estimatedCost(withValue(ds, range.variable, v[i]));
+    std::vector<std::size_t> order(v.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cost[a] > cost[b]; });
+    return order;
+}
+
+Point computePoint(const DataSet& input, Variable variable, double value,
+                   const analysis::ExecutionContext& exec) {
+    const DataSet ds = withValue(input, variable, value);
     Point p;
     p.speed = ds.OBR;
     p.load = ds.WZ;
@@ -103,7 +139,9 @@ Point computePoint(const DataSet& input, Variable variable, double value) {
     }
     try {
         NullEvents events;  // nothing is formatted
-        const OperatingPoint op = analysis::computeOperatingPoint(ds, events, safety::interruptToken());
+        analysis::ExecutionContext context = exec;
+        context.cancel = safety::interruptToken();
+        const OperatingPoint op = analysis::computeOperatingPoint(ds, events, context);
         if (op.outcome.status == Status::Interrupted) {
             p.status = kInterrupted;
             return p;
@@ -127,14 +165,22 @@ Point computePoint(const DataSet& input, Variable variable, double value) {
 std::vector<Point> run(const DataSet& ds, const Range& range, int jobs,
                        const std::function<void(std::size_t, std::size_t)>& progress) {
     const std::vector<double> v = values(range);
+    const std::vector<std::size_t> order = dearestFirst(ds, range);
     std::vector<Point> points(v.size());
     std::atomic<std::size_t> done{0};
-    parallelFor(v.size(), threadCount(jobs, v.size()), [&](std::size_t i) {
-        points[i] = computePoint(ds, range.variable, v[i]);
-        const std::size_t n = ++done;
-        if (progress) progress(n, v.size());
-        if (n == 1) safety::testPause("sweep-point");
-    });
+    analysis::ThreadBudget spare;
+    analysis::ExecutionContext exec;
+    exec.budget = &spare;
+    parallelFor(
+        v.size(), threadCount(jobs, v.size()),
+        [&](std::size_t k) {
+            const std::size_t i = order[k];
+            points[i] = computePoint(ds, range.variable, v[i], exec);
+            const std::size_t n = ++done;
+            if (progress) progress(n, v.size());
+            if (n == 1) safety::testPause("sweep-point");
+        },
+        [&] { spare.give(1); });
     return points;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/task_pool.hpp"
 #include "model/data_set.hpp"
 #include "model/results.hpp"
 
@@ -65,10 +66,24 @@ std::vector<double> values(const Range& range);
 // One point: the data set with OBR (speed) or WZ (load) set to `value`,
 // checked as a data set is before a run, and computed from the data set's own
 // start position. Never throws for a point that is refused or aborted: the
-// status then says why ("refused: ..." or "aborted: ...").
-Point computePoint(const DataSet& ds, Variable variable, double value);
+// status then says why ("refused: ..." or "aborted: ..."). `exec`: the
+// threads of the calculation (the results do not depend on them).
+Point computePoint(const DataSet& ds, Variable variable, double value,
+                   const analysis::ExecutionContext& exec = {});
 
-// Computes every point (in parallel on `jobs` threads, 0 = all cores).
+// The order in which run() starts the points: indices into values(range),
+// the dearest first, so that the longest points do not start last. A point
+// takes longer the lighter its load is for its speed (a smaller load number
+// SOZ: more equilibrium steps, slower pressure solutions), so a speed sweep
+// starts at its highest speed and a load sweep at its lowest load above 0.
+// A point without load (one evaluation) or one the input checks refuse
+// comes last. Ties keep the order of the values.
+std::vector<std::size_t> dearestFirst(const DataSet& ds, const Range& range);
+
+// Computes every point (in parallel on `jobs` threads, 0 = all cores),
+// dearest first, one point per thread; a thread that finds no point left
+// lends itself to the wedges of the points still running. The points come
+// back in the order of values(range).
 // `progress(done, total)` is called after each point, from any thread. An
 // interrupt (safety.hpp) stops the points being computed within one solver
 // sweep and skips the rest: their status is kInterrupted.

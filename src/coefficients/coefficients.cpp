@@ -78,58 +78,75 @@ double TARCIE(const Array2& P, const Array1& H, Array2& POM2, Array1& POM5, cons
     return 0.25 * V;
 }
 
-Outcome DYNPER(const Array2& P, const Array1& H, const Array1& DHQ, const pressure::NodeCoefficients& c,
-               const PerturbationArrays& a, const Wedge& w, double DZ, const pressure::SolverLimits& lim,
-               WedgeCoefficients& out, long long* nodeUpdates) {
-    const int NZ = lim.NZ;
-    const int IFP = w.IFP, IFK = w.IFK, NFI = w.NFI;
+void perturbationSource(int motion, const Array2& P, const Array1& H, const Array1& DHQ,
+                        const pressure::NodeCoefficients& c, const Wedge& w, double DZ, int NZ, Array2& R) {
+    const int IFP = w.IFP, IFK = w.IFK;
     const double FIP = w.FIP, DFI = w.DFI;
-
-    a.RX.fill(0.0);
-    a.RY.fill(0.0);
-    a.RXP.fill(0.0);
-    a.RYP.fill(0.0);
-
     const double q = DFI / DZ;
     const double A0 = -2.0 * (q * q + 1.0);
     const double DFI2 = DFI * DFI;
     const double r = 1.0 / (DFI + DFI);
 
+    R.fill(0.0);
     for (int i = IFP + 1; i <= IFK - 1; ++i) {
         const int m = i - IFP + 1;
         const double phi = DFI * (i - IFP) + FIP;
         const double cphi = std::cos(phi);
         const double sphi = std::sin(phi);
         const double h = H(i);
+        const double h3 = h * h * h;
+        if (motion >= 2) {
+            // Squeeze sources of the velocity perturbations
+            const double s = (motion == 2 ? cphi : sphi) * DFI2 / (h3 * A0 * K12);
+            for (int k = 1; k <= NZ - 1; ++k) R(m, k) = s;
+            continue;
+        }
         const double hp = DHQ(i);
         const double wi = c.WI(i);
-        const double h3 = h * h * h;
-        // Squeeze sources of the velocity perturbations
-        const double rxp = cphi * DFI2 / (h3 * A0 * K12);
-        const double ryp = sphi * DFI2 / (h3 * A0 * K12);
         for (int k = 1; k <= NZ - 1; ++k) {
             const double gr = (P(i + 1, k) - P(i - 1, k)) * r;
             const double T1 = -3.0 * (A0 * wi / DFI2 - gr * hp / h) / h;
             const double T2 = -0.5 / (h3 * K12) - 3.0 * gr / h;
-            a.RX(m, k) = (T1 * (-cphi) + T2 * sphi) * DFI2 / A0;
-            a.RY(m, k) = (T1 * (-sphi) + T2 * (-cphi)) * DFI2 / A0;
-            a.RXP(m, k) = rxp;
-            a.RYP(m, k) = ryp;
+            R(m, k) = motion == 0 ? (T1 * (-cphi) + T2 * sphi) * DFI2 / A0
+                                  : (T1 * (-sphi) + T2 * (-cphi)) * DFI2 / A0;
         }
     }
+}
+
+Outcome perturbedForce(const Array2& P, const pressure::NodeCoefficients& c, const Array2& R, const Wedge& w,
+                       double DZ, const pressure::SolverLimits& lim, Array2& PS, Array2& PS1, Array1& POM1,
+                       double& forceX, double& forceY, long long* nodeUpdates) {
+    const int NZ = lim.NZ;
+    // every motion starts from a cleared field
+    for (int k = 1; k <= NZ; ++k)
+        for (int m = 1; m <= w.NFI; ++m) PS(m, k) = 0.0;
+    const Outcome o = pressure::SOR1(P, c, R, w, lim, PS1, PS, nodeUpdates);
+    if (!o.completed()) return o;
+    pressure::NOSNO1(PS, POM1, w, DZ, NZ, forceX, forceY);
+    return o;
+}
+
+void storeMotion(WedgeCoefficients& out, int motion, double forceX, double forceY) {
+    Matrix2& m = motion < 2 ? out.stiffness : out.damping;
+    const auto column = static_cast<std::size_t>(motion % 2);
+    m[0][column] = forceX;
+    m[1][column] = forceY;
+}
+
+Outcome DYNPER(const Array2& P, const Array1& H, const Array1& DHQ, const pressure::NodeCoefficients& c,
+               const PerturbationArrays& a, const Wedge& w, double DZ, const pressure::SolverLimits& lim,
+               WedgeCoefficients& out, long long* nodeUpdates) {
+    Array2* sources[kMotions] = {&a.RX, &a.RY, &a.RXP, &a.RYP};
+    for (int n = 0; n < kMotions; ++n) perturbationSource(n, P, H, DHQ, c, w, DZ, lim.NZ, *sources[n]);
 
     // Motions X, Y, Ẋ, Ẏ: the x and y force of each.
     out = WedgeCoefficients{};
-    const Array2* sources[4] = {&a.RX, &a.RY, &a.RXP, &a.RYP};
-    double* forceX[4] = {&out.stiffness[0][0], &out.stiffness[0][1], &out.damping[0][0], &out.damping[0][1]};
-    double* forceY[4] = {&out.stiffness[1][0], &out.stiffness[1][1], &out.damping[1][0], &out.damping[1][1]};
-    for (int n = 0; n < 4; ++n) {
-        // every motion starts from a cleared field
-        for (int k = 1; k <= NZ; ++k)
-            for (int m = 1; m <= NFI; ++m) a.PS(m, k) = 0.0;
-        const Outcome o = pressure::SOR1(P, c, *sources[n], w, lim, a.PS1, a.PS, nodeUpdates);
+    for (int n = 0; n < kMotions; ++n) {
+        double forceX = 0.0, forceY = 0.0;
+        const Outcome o = perturbedForce(P, c, *sources[n], w, DZ, lim, a.PS, a.PS1, a.POM1, forceX, forceY,
+                                         nodeUpdates);
         if (!o.completed()) return o;
-        pressure::NOSNO1(a.PS, a.POM1, w, DZ, NZ, *forceX[n], *forceY[n]);
+        storeMotion(out, n, forceX, forceY);
     }
     return Outcome{};
 }

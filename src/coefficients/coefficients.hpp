@@ -48,6 +48,27 @@ struct PerturbationArrays {
     Array1& POM1;
 };
 
+// The motions of the journal centre, in the order DYNPER solves them: the
+// displacements X, Y and the velocities Ẋ, Ẏ.
+inline constexpr int kMotions = 4;
+
+// Source R of the perturbation of motion `motion` (0 .. 3) of wedge `w`, in
+// local rows; zero on the boundary rows and the edge line.
+//   reads P (static field), H, DHQ, c.WI; writes R
+void perturbationSource(int motion, const Array2& P, const Array1& H, const Array1& DHQ,
+                        const pressure::NodeCoefficients& c, const Wedge& w, double DZ, int NZ, Array2& R);
+
+// The perturbed solution of the source R from a cleared field and its force
+// (forceX, forceY): one column of the coefficients.
+//   reads P, c, R; writes PS (the perturbation), PS1, POM1 (scratch)
+Outcome perturbedForce(const Array2& P, const pressure::NodeCoefficients& c, const Array2& R, const Wedge& w,
+                       double DZ, const pressure::SolverLimits& lim, Array2& PS, Array2& PS1, Array1& POM1,
+                       double& forceX, double& forceY, long long* nodeUpdates = nullptr);
+
+// The coefficients that the force of motion `motion` gives: stiffness
+// C1n, C2n for the displacements, damping D1n, D2n for the velocities.
+void storeMotion(WedgeCoefficients& out, int motion, double forceX, double forceY);
+
 // Stiffness and damping of wedge `w` from four perturbed solutions about the
 // static solution.
 //   reads   P (static field), H, DHQ, c (vectors of the last static solution)

@@ -1,5 +1,7 @@
 #include "frontend/cli.hpp"
 
+#include <sched.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/batch.hpp"
@@ -24,6 +27,7 @@
 #include "io/text.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/new_data_set.hpp"
+#include "frontend/plots_module.hpp"
 #include "frontend/progress.hpp"
 #include "frontend/thermal_command.hpp"
 #include "frontend/thermal_options.hpp"
@@ -46,6 +50,19 @@ constexpr const char* kExitStatusText =
 std::string controlName(const fs::path& dir) {
     return input::readControlName(dir / "DAN" / "AANAZWA", "DAN/AANAZWA");
 }
+
+// The cores this process may run on (its affinity mask: `taskset -c 0`
+// leaves one), at least 1.
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Threads for -j N: N, or one per usable core for 0.
+int threadsFor(int jobs) { return jobs > 0 ? jobs : static_cast<int>(usableCores()); }
 
 // A run's own copy of what it computed, for the JSON document.
 struct Kept {
@@ -76,7 +93,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const auto plot = [&](std::size_t index, const ClassicOutcome& outcome) {
         if (o.plots.empty() || !outcome.point.outcome.completed()) return;
         try {
-            plots::writeRunPlots(outcome.point, names8[index], o.plots);
+            writeRunPlots(outcome.point, names8[index], o.plots);
             if (const auto w = orbitWarning(outcome.point))
                 orbitWarnings[index] = plots::fileStem(names8[index]) + ": warning: " + *w;
         } catch (const std::exception& e) {
@@ -107,8 +124,10 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
         }
         // With the document on standard output, the console text goes to
         // standard error, so that standard output holds the document alone.
+        // One data set: the threads go to the wedges of its calculation.
         std::ostream& console = o.json == "-" ? err : out;
-        int status = runClassicNamed(dir, names8[0], console, err, keep);
+        int status = runClassicNamed(dir, names8[0], console, err, keep,
+                                     analysis::ExecutionContext{static_cast<unsigned>(threadsFor(o.jobs))});
         console.flush();
         status = reportPlotErrors(status);
         if (kept.data) {
@@ -126,7 +145,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     batch::Observer observer;
     if (!o.plots.empty()) observer = plot;
     const int status = batch::runAll(
-        dir, names8, o.jobs,
+        dir, names8, threadsFor(o.jobs),
         [&](const batch::RunOutput& r) {
             out << r.console;
             out.flush();
@@ -179,7 +198,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     std::vector<sweep::Point> points;
     {
         ProgressBar bar("sweep", ProgressBar::stderrIsTerminal());
-        points = sweep::run(data, range, o.jobs, [&bar](std::size_t done, std::size_t total) {
+        points = sweep::run(data, range, threadsFor(o.jobs), [&bar](std::size_t done, std::size_t total) {
             bar.update(done, total);
         });
     }
@@ -206,7 +225,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
         if (!o.json.empty()) writeOutput(o.json, sweepJson(name8, range, points).dump(1) + '\n', out);
         if (!o.coefficients.empty()) writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
-        if (!o.plots.empty()) plots::writeSweepPlots(points, range.variable, name8, o.plots);
+        if (!o.plots.empty()) writeSweepPlots(points, range.variable, name8, o.plots);
     } catch (const std::exception& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
@@ -249,7 +268,7 @@ int main(int argc, char** argv) {
         }
     }
     // No arguments: the classic run in the current directory, as always.
-    if (argc <= 1) return runClassic(".", std::cout, std::cerr);
+    if (argc <= 1) return runClassic(".", std::cout, std::cerr, analysis::ExecutionContext{usableCores()});
 
     CLI::App app{"Hydrodynamic journal bearings: static and dynamic characteristics of the oil film.\n"
                  "Without arguments: the classic run of the data set named in DAN/AANAZWA.",
@@ -269,7 +288,8 @@ int main(int argc, char** argv) {
     runCmd->add_option("-C,--directory", run.directory, "Working directory holding DAN/ and WYN/")
         ->check(CLI::ExistingDirectory.description(""))
         ->type_name("DIR");
-    runCmd->add_option("-j,--jobs", run.jobs, "Runs at the same time (default: one per core)")
+    runCmd->add_option("-j,--jobs", run.jobs, "Runs at the same time; with one data set, the threads of its calculation "
+                                       "(default: one per core)")
         ->check(kJobs)->type_name("N");
     std::string memoryLimit;
     runCmd->add_option("--memory-limit", memoryLimit,
@@ -366,7 +386,7 @@ int main(int argc, char** argv) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
         return sweepCommand(sw, std::cout, std::cerr);
     }
-    return runClassic(".", std::cout, std::cerr);
+    return runClassic(".", std::cout, std::cerr, analysis::ExecutionContext{usableCores()});
 }
 
 }  // namespace talwen::frontend

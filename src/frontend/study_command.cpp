@@ -12,8 +12,8 @@
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
-#include "plots/canvas.hpp"
-#include "plots/study_plots.hpp"
+#include "frontend/plots_module.hpp"
+#include "plots/labels.hpp"
 #include "plots/window_plot.hpp"
 #include "thermal/settings.hpp"
 
@@ -122,13 +122,13 @@ int studyCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
             writeOutput(o.json, j.dump(1) + '\n', out);
         }
         if (!o.plots.empty()) {
-            plots::writeStudyPlots(points, axes, name8, o.plots);
+            frontend::writeStudyPlots(points, axes, name8, o.plots);
             if (thermalMode) {
                 plots::WindowLabels labels;
                 labels.conditions = "inlet " + plots::number(thermalMode->options.inletC, 4) + " °C, " +
                                     plots::plain(lubricantText);
                 labels.limits = limitsText(thermalMode->options.limits, data);
-                plots::writeThermalStudyPlots(points, axes, name8, o.plots, labels);
+                frontend::writeThermalStudyPlots(points, axes, name8, o.plots, labels);
             }
         }
     } catch (const std::exception& e) {

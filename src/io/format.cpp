@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 #include <vector>
 
 #include "io/format_fields.hpp"
@@ -209,31 +207,17 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Parsed layouts by their text. Reports use a few dozen fixed layouts; the
-// bound only keeps a caller that builds layouts on the fly from growing it.
-class LayoutCache {
-public:
-    std::shared_ptr<const Layout> get(std::string_view text) {
-        {
-            std::shared_lock lock(mutex_);
-            const auto it = map_.find(text);
-            if (it != map_.end()) return it->second;
-        }
-        auto parsed = std::make_shared<const Layout>(Parser(text).parse());
-        std::unique_lock lock(mutex_);
-        if (map_.size() >= kMaxEntries) map_.clear();
-        return map_.try_emplace(std::string(text), std::move(parsed)).first->second;
-    }
-
-private:
-    static constexpr std::size_t kMaxEntries = 512;
-    std::shared_mutex mutex_;
-    std::map<std::string, std::shared_ptr<const Layout>, std::less<>> map_;
-};
-
-LayoutCache& layoutCache() {
-    static LayoutCache cache;
-    return cache;
+// Parsed layouts by their text, a cache for each thread: reading it takes no
+// lock. Reports use a few dozen fixed layouts; the bound only keeps a caller
+// that builds layouts on the fly from growing it.
+std::shared_ptr<const Layout> cachedLayout(std::string_view text) {
+    constexpr std::size_t kMaxEntries = 512;
+    thread_local std::map<std::string, std::shared_ptr<const Layout>, std::less<>> cache;
+    const auto it = cache.find(text);
+    if (it != cache.end()) return it->second;
+    if (cache.size() >= kMaxEntries) cache.clear();
+    return cache.try_emplace(std::string(text), std::make_shared<const Layout>(Parser(text).parse()))
+        .first->second;
 }
 
 const char* kindName(Kind k) {
@@ -336,7 +320,7 @@ private:
 
 template <class At>
 std::string writeRecord(std::string_view layout, std::size_t count, At at) {
-    const auto parsed = layoutCache().get(layout);
+    const auto parsed = cachedLayout(layout);
     return Writer<At>(count, at).write(*parsed);
 }
 

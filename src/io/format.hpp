@@ -35,7 +35,7 @@
 // an I item rounds a real value to the nearest integer (halves away from
 // zero).
 //
-// Parsed layouts are kept in a small cache shared by all threads.
+// Parsed layouts are kept in a small cache of each thread.
 #pragma once
 
 #include <concepts>

@@ -1,10 +1,8 @@
 #include "io/format_fields.hpp"
 
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 namespace talwen::report::detail {
@@ -32,13 +30,16 @@ void appendRight(std::string& out, std::string_view text, int w) {
 // ---------------------------------------------------------------------------
 // Decimal rounding with ties away from zero.
 //
-// The C library prints the exact decimal value of a double correctly rounded
-// to any number of digits. Forty significant digits decide the rounding at an
-// earlier digit unless the digits after the cut read 5000...0: the exact
-// value may then lie just below, on, or just above the halfway point, and
-// the full expansion (at most 767 significant digits for a double) decides.
+// std::to_chars with a precision writes the exact decimal value of a double
+// correctly rounded to any number of digits (as printf does, without its
+// locale and at a fraction of its cost). Twenty significant digits decide
+// the rounding at an earlier digit unless the digits after the cut read
+// 5000...0: the exact value may then lie just below, on, or just above the
+// halfway point, and the full expansion (at most 767 significant digits for
+// a double) decides. (Any count of digits beyond the cut would do: rounding
+// to it moves a value across the halfway point only onto 5000...0.)
 
-constexpr int kShortDigits = 40;
+constexpr int kShortDigits = 20;
 constexpr int kFullDigits = 800;
 
 // ax = 0.d1 d2 ... dn × 10^exp, ax > 0 and finite; digits correctly rounded.
@@ -50,16 +51,17 @@ struct Decimal {
 
 void decompose(double ax, int precision, Decimal& dec) {
     std::array<char, kFullDigits + 32> buf;
-    const int len = std::snprintf(buf.data(), buf.size(), "%.*e", precision - 1, ax);
+    // d.ddd...e±XX
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), ax, std::chars_format::scientific,
+                                   precision - 1);
+    const char* end = res.ptr;
+    const char* p = buf.data();
     dec.count = 0;
-    int i = 0;
-    // Leading digit, then the decimal point (whatever the locale makes it),
-    // then the other digits, up to the exponent.
-    for (; i < len && buf[i] != 'e'; ++i) {
-        if (std::isdigit(static_cast<unsigned char>(buf[i]))) dec.digits[dec.count++] = buf[i];
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p != '.') dec.digits[dec.count++] = *p;
     }
     int e10 = 0;
-    std::from_chars(buf.data() + i + (buf[i + 1] == '+' ? 2 : 1), buf.data() + len, e10);
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, e10);
     dec.exp = e10 + 1;
 }
 

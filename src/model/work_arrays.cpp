@@ -5,8 +5,6 @@ namespace talwen {
 WorkArrays::WorkArrays(const GridLayout& g)
     : DI(g.totalLines), EI(g.totalLines), F1I(g.totalLines), WI(g.totalLines), H(g.totalLines),
       DHQ(g.totalLines), POM1(g.mostLines), POM5(g.axialLines), P(g.totalLines, g.axialLines),
-      RX(g.mostLines, g.axialLines), RXP(g.mostLines, g.axialLines), RY(g.mostLines, g.axialLines),
-      RYP(g.mostLines, g.axialLines), PS(g.mostLines, g.axialLines), PS1(g.mostLines, g.axialLines),
       POM2(g.mostLines, g.axialLines) {}
 
 }  // namespace talwen

@@ -19,10 +19,9 @@ struct WorkArrays {
     Array1 POM1;  // per-wedge scratch (axial integrals, leakage density)
     Array1 POM5;  // per-axial-line scratch (friction)
     Array2 P;     // pressure [P0], global lines × axial lines
-    // Per-wedge scratch: perturbation sources (RX, RY: displacement; RXP, RYP:
-    // velocity), the perturbed pressure and its previous sweep (PS, PS1), and
-    // the pressure gradients (POM2).
-    Array2 RX, RXP, RY, RYP, PS, PS1, POM2;
+    Array2 POM2;  // per-wedge scratch: the pressure gradients (flow, friction)
+    // The scratch of the pressure solutions (PS, PS1, the perturbation
+    // sources) is not here: each thread that solves wedges has its own.
 };
 
 }  // namespace talwen

@@ -59,38 +59,6 @@ void setColourScale() {
 
 }  // namespace
 
-std::string plain(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        out += c;
-        if (c == '#') out += '#';
-    }
-    return out;
-}
-
-std::string number(double value, int digits) {
-    std::ostringstream s;
-    s << std::setprecision(digits) << value;
-    return s.str();
-}
-
-std::string scientific(double value, int digits) {
-    if (value == 0 || !std::isfinite(value) || (std::fabs(value) >= 1e-3 && std::fabs(value) < 1e5))
-        return number(value, digits);
-    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    double mantissa = value / std::pow(10.0, exponent);
-    std::string m = number(mantissa, digits);
-    if (m == "10" || m == "-10") {  // rounding carried into the next decade
-        ++exponent;
-        m = number(mantissa / 10.0, digits);
-    }
-    static const char* const kSuperscripts[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
-    std::string e = exponent < 0 ? "⁻" : "";
-    for (char d : std::to_string(std::abs(exponent))) e += kSuperscripts[d - '0'];
-    return m + "·10" + e;
-}
-
 Span span(const std::vector<double>& values, bool fromZero) {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;

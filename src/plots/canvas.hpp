@@ -4,6 +4,8 @@
 // asks for them.
 #pragma once
 
+#include "plots/labels.hpp"
+
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -36,15 +38,6 @@ enum Pen : int {
 // Line styles (PLplot pllsty).
 enum Style : int { kSolid = 1, kDotted = 2, kDashed = 3 };
 
-// Text as PLplot should print it: PLplot reads '#' as the start of an escape,
-// so a '#' of a data-set name is doubled.
-std::string plain(std::string_view text);
-
-// A number with `digits` significant digits, as a label shows it.
-std::string number(double value, int digits = 4);
-// The same, with a power of ten written out for large and small values
-// ("3.135·10⁶").
-std::string scientific(double value, int digits = 4);
 
 // A value range for an axis: the data range widened by 5 % on each side (not
 // below 0 when the data are not negative), a unit range around a single value,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/sweep.hpp"
+#include "model/names.hpp"
 #include "model/results.hpp"
 
 namespace talwen::plots {
@@ -16,7 +17,10 @@ namespace talwen::plots {
 // The stem of the picture file names of a data set: the eight-character name
 // without its trailing blanks ("PRZYKLAD", "AB 1" for "AB 1    "), so that
 // different data sets never share a stem; "talwen" for an all-blank name.
-std::string fileStem(std::string_view name8);
+inline std::string fileStem(std::string_view name8) {
+    std::string stem = trimName(name8);
+    return stem.empty() ? "talwen" : stem;
+}
 
 // Writes the run's pictures into `dir` (created if needed) and returns the
 // files written, in this order:

@@ -165,11 +165,6 @@ fs::path detail::wedgePicture(const OperatingPoint& r, const FilmField& w, const
 }
 
 
-std::string fileStem(std::string_view name8) {
-    std::string stem = trimName(name8);
-    return stem.empty() ? "talwen" : stem;
-}
-
 std::vector<fs::path> writeRunPlots(const OperatingPoint& r, const std::string& name8,
                                     const fs::path& dir) {
     fs::create_directories(dir);

@@ -52,10 +52,20 @@ private:
     std::atomic<bool>& flag_;
 };
 
+// The token of a calculation, on one thread or with its wedges on several
+// (worthUpdates 0: the wedge threads start at once).
+analysis::ExecutionContext watchedBy(const std::atomic<bool>& flag, unsigned threads = 1) {
+    analysis::ExecutionContext exec;
+    exec.threads = threads;
+    exec.worthUpdates = 0;
+    exec.cancel = CancelToken{&flag};
+    return exec;
+}
+
 TEST(Cancel, ARequestStopsTheCalculationWithinOneSweepAsInterrupted) {
     std::atomic<bool> flag{false};
     StopAfterFirstRow events(flag);
-    const OperatingPoint op = analysis::computeOperatingPoint(bearing(), events, CancelToken{&flag});
+    const OperatingPoint op = analysis::computeOperatingPoint(bearing(), events, watchedBy(flag));
     EXPECT_EQ(op.outcome.status, Status::Interrupted);
     EXPECT_EQ(op.outcome.wedge, 1);  // the first solver sweep of the next evaluation
     EXPECT_EQ(count<IterationRow>(events.log), 1);
@@ -66,7 +76,7 @@ TEST(Cancel, ARequestStopsTheCalculationWithinOneSweepAsInterrupted) {
     std::atomic<bool> never{false};
     NullEvents quiet;
     const OperatingPoint free = analysis::computeOperatingPoint(bearing(), quiet);
-    const OperatingPoint watched = analysis::computeOperatingPoint(bearing(), quiet, CancelToken{&never});
+    const OperatingPoint watched = analysis::computeOperatingPoint(bearing(), quiet, watchedBy(never));
     ASSERT_TRUE(free.outcome.completed());
     EXPECT_EQ(watched.results.eps, free.results.eps);
     EXPECT_EQ(watched.results.stiffness, free.results.stiffness);
@@ -113,6 +123,16 @@ TEST(NonFinite, ACompletedCalculationEmitsItsCompletionOnce) {
     o.quantity = "C12";
     EXPECT_EQ(reason(o), "the result C12 is not finite; check the magnitudes and units of the data set "
                          "(metres / rpm / Pa*s)");
+}
+
+// The wedges solved side by side on other threads look at the same token.
+TEST(Cancel, ARequestReachesTheWedgeThreads) {
+    std::atomic<bool> flag{false};
+    StopAfterFirstRow events(flag);
+    const OperatingPoint op = analysis::computeOperatingPoint(bearing(), events, watchedBy(flag, 4));
+    EXPECT_EQ(op.outcome.status, Status::Interrupted);
+    EXPECT_EQ(count<IterationRow>(events.log), 1);
+    EXPECT_EQ(count<CalculationCompleted>(events.log), 0);
 }
 
 }  // namespace

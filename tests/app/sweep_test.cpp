@@ -156,6 +156,45 @@ TEST(SweepRun, GivesTheSameBitsOnOneThreadAndOnSeveralInTheOrderOfTheValues) {
     EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 9u);
 }
 
+// The dearest points start first: the points of lightest load for their
+// speed. A refused point (speed 0) and a point without load come last.
+struct OrderCase {
+    const char* name;
+    sweep::Variable variable;
+    const char* range;
+    std::vector<std::size_t> expected;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class SweepOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(SweepOrder, StartsTheDearestPointsFirst) {
+    const OrderCase& c = GetParam();
+    const sweep::Range range = sweep::parseRange(c.variable, c.range);
+    EXPECT_EQ(sweep::dearestFirst(referenceData("CYL2G001"), range), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, SweepOrder,
+    ::testing::Values(OrderCase{"speedUp", sweep::Variable::Speed, "0:6000:1500", {4, 3, 2, 1, 0}},
+                      OrderCase{"speedDown", sweep::Variable::Speed, "6000:1500:-1500", {0, 1, 2, 3}},
+                      OrderCase{"loadUp", sweep::Variable::Load, "0:20000:5000", {1, 2, 3, 4, 0}},
+                      OrderCase{"onePoint", sweep::Variable::Load, "7000", {0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the order rests on: a lighter load for the speed takes more work, here
+// counted in node updates rather than time.
+TEST(SweepOrder, HighSpeedsOfAReferenceBearingTakeMoreNodeUpdates) {
+    DataSet ds = referenceData("CYL2G001");
+    NullEvents log;
+    ds.OBR = 1000;
+    const long long slow = analysis::computeOperatingPoint(ds, log).nodeUpdates;
+    ds.OBR = 6000;
+    const long long fast = analysis::computeOperatingPoint(ds, log).nodeUpdates;
+    EXPECT_GT(fast, slow);
+}
+
 // ----------------------------------------------------------------- pool --
 
 TEST(ParallelFor, RunsEveryIndexOnceAndRethrowsAfterAllHaveRun) {

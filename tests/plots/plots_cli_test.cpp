@@ -129,3 +129,33 @@ TEST(PlotsCommandLine, UnwritableFolderIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plotting library is a module loaded on the first picture: a copy of
+// the executable without the module beside it runs, and only a run that
+// asks for pictures says that it cannot draw them (after its reports).
+TEST(PlotsCommandLine, RunsWithoutThePictureModuleUntilPicturesAreAskedFor) {
+    const std::string name = "CYL2G001";
+    WorkDir wd;
+    wd.setName(name);
+    putReference(wd, name);
+    const fs::path lonely = wd.root() / "bin" / "talwen";
+    fs::create_directories(lonely.parent_path());
+    fs::copy_file(TALWEN_EXE, lonely);
+
+    const auto plain = wd.run(lonely.string());
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(wd.report("CYL2G001", ".WSP"), readFile(kReference / name / (name + ".WSP")));
+
+    const auto pictures = wd.run(lonely.string(), "run --plots pics");
+    EXPECT_EQ(pictures.status, 2);
+    EXPECT_EQ(pictures.err.rfind("talwen: pictures of CYL2G001: the picture module cannot be loaded (", 0), 0u)
+        << pictures.err;
+    EXPECT_EQ(std::count(pictures.err.begin(), pictures.err.end(), '\n'), 1);
+    EXPECT_EQ(wd.report("CYL2G001", ".WSP"), readFile(kReference / name / (name + ".WSP")));
+    EXPECT_TRUE(filesIn(wd.root() / "pics").empty());
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include "analysis/wedge_solves.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <numeric>
+
+#include "film/film.hpp"
+
+namespace talwen::analysis {
+
+// The scratch arrays of the solutions one thread makes.
+struct WedgeSolves::Scratch {
+    explicit Scratch(const GridLayout& g)
+        : PS(g.mostLines, g.axialLines), PS1(g.mostLines, g.axialLines), R(g.mostLines, g.axialLines),
+          POM1(g.mostLines) {}
+    Array2 PS, PS1, R;
+    Array1 POM1;
+};
+
+namespace {
+
+// The lowest index of a task that stopped: tasks after it need not run, as
+// their results are never used.
+class FirstStop {
+public:
+    bool before(std::size_t index) const { return first_.load(std::memory_order_relaxed) < index; }
+    void record(std::size_t index) {
+        std::size_t current = first_.load(std::memory_order_relaxed);
+        while (index < current && !first_.compare_exchange_weak(current, index, std::memory_order_relaxed)) {
+        }
+    }
+
+private:
+    std::atomic<std::size_t> first_{std::numeric_limits<std::size_t>::max()};
+};
+
+// No more threads than there are solutions to make at once.
+unsigned usefulThreads(const ExecutionContext& exec, int wedges) {
+    const auto most = static_cast<unsigned>(std::max(wedges, 1) * coefficients::kMotions);
+    return std::clamp(exec.threads, 1u, most);
+}
+
+// Copies the rows IFP .. IFK of every axial line.
+void copyRows(const Array2& from, Array2& to, const Wedge& w) {
+    for (int j = 1; j <= from.cols(); ++j)
+        for (int k = w.IFP; k <= w.IFK; ++k) to(k, j) = from(k, j);
+}
+
+}  // namespace
+
+WedgeSolves::WedgeSolves(const Derived& d, WorkArrays& wa, const ExecutionContext& exec)
+    : d_(d), wa_(wa), threads_(usefulThreads(exec, d.geometry.wedgeCount)),
+      worthUpdates_(exec.worthUpdates), budget_(exec.budget), cancel_(exec.cancel),
+      pool_(std::make_unique<TaskPool>(1)) {
+    const int NZ = d.grid.axialLines;
+    lim_ = pressure::SolverLimits{d.geometry.lengthRatio, d.limits.sweepLimit, d.limits.tolerance, NZ};
+    DZ_ = d.geometry.lengthRatio / (NZ - 1);
+    const int LKL = d.geometry.wedgeCount;
+    for (int NKL = 1; NKL <= LKL; ++NKL) wedges_.push_back(wedge(d, NKL));
+    scratch_.push_back(std::make_unique<Scratch>(d.grid));
+    static_.resize(static_cast<std::size_t>(LKL));
+    perturbed_.resize(static_cast<std::size_t>(LKL));
+    staticUpdates_.assign(static_cast<std::size_t>(LKL), 0);
+}
+
+WedgeSolves::~WedgeSolves() {
+    pool_.reset();  // the borrowed threads end here
+    if (budget_ != nullptr && borrowed_ > 0) budget_->give(borrowed_);
+}
+
+// `useful`: the solutions the next round can make at once.
+void WedgeSolves::startThreadsWhenWorth(unsigned useful) {
+    const bool mayBorrow = budget_ != nullptr && threads_ < useful && budget_->spare() > 0;
+    if (pool_->threads() == threads_ && !mayBorrow) return;
+    // The work so far, and before any: a first solve from a cleared field
+    // takes at least about as many sweeps as the wedges have lines.
+    long long done = 0;
+    long long firstSolve = 0;
+    for (const long long u : staticUpdates_) done += u;
+    for (const Wedge& w : wedges_) firstSolve += static_cast<long long>(w.NFI - 2) * (lim_.NZ - 1);
+    firstSolve *= d_.grid.mostLines;
+    if (std::max(done, firstSolve) < worthUpdates_) return;
+    if (mayBorrow) {
+        const unsigned got = budget_->take(useful - threads_);
+        borrowed_ += got;
+        threads_ += got;
+    }
+    if (pool_->threads() == threads_) return;
+    pool_.reset();
+    pool_ = std::make_unique<TaskPool>(threads_);
+    while (scratch_.size() < threads_) scratch_.push_back(std::make_unique<Scratch>(d_.grid));
+    // Wedges solved side by side each sweep a pressure array of their own:
+    // neighbouring wedges' rows share cache lines in the global array.
+    if (wedgeP_.empty()) wedgeP_.assign(wedges_.size(), Array2(d_.grid.totalLines, d_.grid.axialLines));
+}
+
+std::vector<std::size_t> WedgeSolves::dearestFirst(std::size_t perWedge) const {
+    std::vector<std::size_t> order(wedges_.size() * perWedge);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (pool_->threads() == 1) return order;  // in order: a stop ends the work early
+    // The static node updates so far (the grid before the first evaluation)
+    // tell which wedges take longest.
+    std::vector<long long> weight(wedges_.size());
+    for (std::size_t n = 0; n < wedges_.size(); ++n) {
+        weight[n] = staticUpdates_[n] > 0 ? staticUpdates_[n]
+                                          : static_cast<long long>(wedges_[n].NFI) * lim_.NZ;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return weight[a / perWedge] > weight[b / perWedge];
+    });
+    return order;
+}
+
+const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bool firstEvaluation) {
+    const int NZ = lim_.NZ;
+    const double PZ = d_.supply.pressure;
+    const double HGR = d_.supply.filmFloor;
+    const pressure::NodeCoefficients coef{wa_.DI, wa_.EI, wa_.F1I, wa_.WI};
+    FirstStop stop;
+
+    const auto solve = [&](std::size_t n, unsigned worker) {
+        StaticWedge& r = static_[n];
+        r = StaticWedge{};
+        if (stop.before(n)) return;
+        const Wedge& w = wedges_[n];
+        const auto K = static_cast<std::size_t>(w.NKL);
+        for (int j = 1; j <= NZ - 1; ++j) {
+            wa_.P(w.IFP, j) = PZ;
+            wa_.P(w.IFK, j) = PZ;
+        }
+        film::SZCZEL(EPS, GAM, d_.geometry.boreX[K], d_.geometry.boreY[K], w, wa_.H, wa_.DHQ);
+        for (int k = w.IFP; k <= w.IFK; ++k) {
+            if (wa_.H(k) < HGR) {
+                if (firstEvaluation) {
+                    r.outcome.status = Status::StartInsideBush;
+                    r.outcome.wedge = w.NKL;
+                    r.outcome.line = k;
+                    stop.record(n);
+                    return;
+                }
+                wa_.H(k) = HGR;
+                r.floorReached = true;
+                r.events.emit(FilmFloorReached{w.NKL, k});
+            }
+        }
+        Scratch& s = *scratch_[worker];
+        Array2& P = wedgeP_.empty() ? wa_.P : wedgeP_[n];
+        if (&P != &wa_.P) copyRows(wa_.P, P, w);
+        r.outcome = pressure::NOSREY(wa_.H, wa_.DHQ, coef, s.POM1, w, DZ_, lim_, s.PS, P, r.WXL, r.WYL, r.events,
+                                     &r.nodeUpdates);
+        if (&P != &wa_.P) copyRows(P, wa_.P, w);
+        if (!r.outcome.completed()) stop.record(n);
+    };
+
+    startThreadsWhenWorth(static_cast<unsigned>(wedges_.size()));
+    const std::vector<std::size_t> order = dearestFirst(1);
+    pool_->run(order.size(), [&](std::size_t i, unsigned worker) {
+        const CancelScope scope(cancel_);  // the pool's threads look at the same token
+        solve(order[i], worker);
+    });
+    for (std::size_t n = 0; n < static_.size(); ++n) staticUpdates_[n] += static_[n].nodeUpdates;
+    return static_;
+}
+
+const std::vector<PerturbedWedge>& WedgeSolves::perturb() {
+    struct Motion {
+        Outcome outcome;
+        double forceX = 0, forceY = 0;
+        long long nodeUpdates = 0;
+    };
+    constexpr auto kMotions = static_cast<std::size_t>(coefficients::kMotions);
+    std::vector<Motion> motions(wedges_.size() * kMotions);
+    const pressure::NodeCoefficients coef{wa_.DI, wa_.EI, wa_.F1I, wa_.WI};
+    FirstStop stop;
+
+    // Task i: motion i % 4 of wedge i / 4, the order of the serial solution.
+    const auto solve = [&](std::size_t i, unsigned worker) {
+        if (stop.before(i)) return;
+        const Wedge& w = wedges_[i / kMotions];
+        const int motion = static_cast<int>(i % kMotions);
+        Scratch& s = *scratch_[worker];
+        Motion& m = motions[i];
+        coefficients::perturbationSource(motion, wa_.P, wa_.H, wa_.DHQ, coef, w, DZ_, lim_.NZ, s.R);
+        m.outcome = coefficients::perturbedForce(wa_.P, coef, s.R, w, DZ_, lim_, s.PS, s.PS1, s.POM1, m.forceX,
+                                                 m.forceY, &m.nodeUpdates);
+        if (!m.outcome.completed()) stop.record(i);
+    };
+
+    startThreadsWhenWorth(static_cast<unsigned>(wedges_.size() * kMotions));
+    const std::vector<std::size_t> order = dearestFirst(kMotions);
+    pool_->run(order.size(), [&](std::size_t i, unsigned worker) {
+        const CancelScope scope(cancel_);  // the pool's threads look at the same token
+        solve(order[i], worker);
+    });
+
+    for (std::size_t n = 0; n < wedges_.size(); ++n) {
+        PerturbedWedge& p = perturbed_[n];
+        p = PerturbedWedge{};
+        for (std::size_t k = 0; k < kMotions; ++k) {
+            const Motion& m = motions[n * kMotions + k];
+            p.nodeUpdates += m.nodeUpdates;
+            if (!m.outcome.completed()) {
+                p.outcome = m.outcome;
+                break;
+            }
+            coefficients::storeMotion(p.coefficients, static_cast<int>(k), m.forceX, m.forceY);
+        }
+    }
+    return perturbed_;
+}
+
+}  // namespace talwen::analysis

@@ -1,0 +1,82 @@
+// The pressure solutions of one operating point, wedge by wedge: the static
+// solution of every wedge in a film-force evaluation, and the four perturbed
+// solutions of every wedge for the coefficients. The solutions of different
+// wedges (and of different motions) are independent: with more than one
+// thread they run at the same time, each on scratch arrays of its own, the
+// dearest first. The threads start only once the static solutions have made
+// (or are bound to make) ExecutionContext::worthUpdates node updates. Each wedge keeps its own results and events; the caller
+// adds them up and replays the events in wedge order, so the sums and the
+// text come out the same for every thread count.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "analysis/task_pool.hpp"
+#include "coefficients/coefficients.hpp"
+#include "model/derived.hpp"
+#include "model/events.hpp"
+#include "model/outcome.hpp"
+#include "model/work_arrays.hpp"
+#include "pressure/reynolds.hpp"
+
+namespace talwen::analysis {
+
+// What the static solution of one wedge gave in a film-force evaluation.
+struct StaticWedge {
+    Outcome outcome;           // Completed, StartInsideBush or StaticSolverLimit
+    double WXL = 0, WYL = 0;   // film force of the wedge
+    bool floorReached = false; // the film fell below HGR on one of its lines
+    long long nodeUpdates = 0;
+    EventLog events;           // what it reported, in order
+};
+
+// What the perturbed solutions of one wedge gave: its coefficients, or the
+// first motion that did not converge.
+struct PerturbedWedge {
+    Outcome outcome;
+    coefficients::WedgeCoefficients coefficients;
+    long long nodeUpdates = 0;  // up to and including a solution that stopped
+};
+
+class WedgeSolves {
+public:
+    WedgeSolves(const Derived& d, WorkArrays& wa, const ExecutionContext& exec);
+    ~WedgeSolves();
+
+    // Film and static pressure of every wedge for the journal at (EPS, GAM),
+    // element NKL-1 for wedge NKL. In the first evaluation a film below HGR
+    // stops the wedge (StartInsideBush); later it is raised to HGR. Wedges
+    // after one that stopped may be left unsolved: only the results up to
+    // the first stop are meant to be used.
+    //   writes wa.P, wa.H, wa.DHQ and the node coefficients on each wedge's rows
+    const std::vector<StaticWedge>& evaluate(double EPS, double GAM, bool firstEvaluation);
+
+    // Stiffness and damping of every wedge about the static solution in wa.
+    // Same convention as evaluate() for wedges after one that stopped.
+    const std::vector<PerturbedWedge>& perturb();
+
+private:
+    struct Scratch;
+    std::vector<std::size_t> dearestFirst(std::size_t perWedge) const;
+    void startThreadsWhenWorth(unsigned useful);
+
+    const Derived& d_;
+    WorkArrays& wa_;
+    unsigned threads_ = 1;             // threads allowed (borrowed ones included)
+    long long worthUpdates_ = 0;       // static node updates before they start
+    ThreadBudget* budget_ = nullptr;   // where spare threads may be borrowed
+    CancelToken cancel_;               // a request to stop, for every thread
+    unsigned borrowed_ = 0;
+    std::unique_ptr<TaskPool> pool_;   // one thread until the work pays for more
+    pressure::SolverLimits lim_;
+    double DZ_ = 0;
+    std::vector<Wedge> wedges_;
+    std::vector<std::unique_ptr<Scratch>> scratch_;  // one per thread
+    std::vector<Array2> wedgeP_;  // each wedge's pressure, when solved side by side
+    std::vector<StaticWedge> static_;
+    std::vector<PerturbedWedge> perturbed_;
+    std::vector<long long> staticUpdates_;  // node updates of each wedge's static solutions so far
+};
+
+}  // namespace talwen::analysis

@@ -1,0 +1,87 @@
+#include "frontend/plots_module.hpp"
+
+#include <dlfcn.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+
+#include "plots/module_api.hpp"
+
+namespace talwen::frontend {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kModuleFile = "talwen_plots.so";
+
+// The folder of the running executable: the module is built beside it.
+fs::path executableFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+const plots::ModuleApi& loadModule() {
+    std::string why;
+    void* handle = nullptr;
+    const fs::path beside = executableFolder() / kModuleFile;
+    if (!beside.parent_path().empty()) handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* e = dlerror();
+        why = e != nullptr ? e : "not found";
+        // then the library search path (an installed module)
+        handle = dlopen(kModuleFile, RTLD_NOW | RTLD_LOCAL);
+    }
+    if (handle == nullptr) throw std::runtime_error("the picture module cannot be loaded (" + why + ")");
+    const auto entry = reinterpret_cast<plots::ModuleEntry>(dlsym(handle, plots::kModuleEntry));
+    const plots::ModuleApi* api = entry != nullptr ? entry() : nullptr;
+    if (api == nullptr || api->version != plots::kModuleApiVersion || api->writeRunPlots == nullptr ||
+        api->writeSweepPlots == nullptr || api->writeStudyPlots == nullptr ||
+        api->writeThermalStudyPlots == nullptr) {
+        throw std::runtime_error("the picture module " + std::string(kModuleFile) +
+                                 " does not belong to this talwen");
+    }
+    return *api;  // the module stays loaded until the process ends
+}
+
+// Loaded once; a failure is remembered and reported to every caller.
+const plots::ModuleApi& module() {
+    static std::once_flag once;
+    static const plots::ModuleApi* api = nullptr;
+    static std::string failure;
+    std::call_once(once, [] {
+        try {
+            api = &loadModule();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    if (api == nullptr) throw std::runtime_error(failure);
+    return *api;
+}
+
+}  // namespace
+
+std::vector<fs::path> writeRunPlots(const OperatingPoint& r, const std::string& name8, const fs::path& dir) {
+    return module().writeRunPlots(r, name8, dir);
+}
+
+std::vector<fs::path> writeSweepPlots(const std::vector<sweep::Point>& points, sweep::Variable variable,
+                                      const std::string& name8, const fs::path& dir) {
+    return module().writeSweepPlots(points, variable, name8, dir);
+}
+
+std::vector<fs::path> writeStudyPlots(const std::vector<study::Point>& points, const std::vector<study::Axis>& axes,
+                                      const std::string& name8, const fs::path& dir) {
+    return module().writeStudyPlots(points, axes, name8, dir);
+}
+
+std::vector<fs::path> writeThermalStudyPlots(const std::vector<study::Point>& points,
+                                             const std::vector<study::Axis>& axes, const std::string& name8,
+                                             const fs::path& dir, const plots::WindowLabels& labels) {
+    return module().writeThermalStudyPlots(points, axes, name8, dir, labels);
+}
+
+}  // namespace talwen::frontend
