@@ -69,9 +69,9 @@ std::uint64_t memoryLimit() { return gMemoryLimit.load(std::memory_order_relaxed
 void setMemoryLimit(std::uint64_t bytes) { gMemoryLimit.store(bytes, std::memory_order_relaxed); }
 
 void testPause(std::string_view point) {
-    const char* spec = std::getenv("TALWEN_TEST_PAUSE");
-    if (spec == nullptr) return;
-    const std::string_view s(spec);
+    const char* setting = std::getenv("TALWEN_TEST_PAUSE");
+    if (setting == nullptr) return;
+    const std::string_view s(setting);
     if (!s.starts_with(point) || s.size() <= point.size() + 1 || s[point.size()] != ':') return;
     const std::filesystem::path file(std::string(s.substr(point.size() + 1)));
     std::ofstream(file) << "paused at " << point << '\n';
@@ -83,8 +83,8 @@ void testPause(std::string_view point) {
 }
 
 bool testFault(std::string_view step) {
-    const char* spec = std::getenv("TALWEN_TEST_FAULT");
-    return spec != nullptr && std::string_view(spec) == step;
+    const char* setting = std::getenv("TALWEN_TEST_FAULT");
+    return setting != nullptr && std::string_view(setting) == step;
 }
 
 }  // namespace talwen::safety
