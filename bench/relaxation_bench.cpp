@@ -44,8 +44,8 @@ struct BenchWedge {
         clearStatic(P);
         NullEvents log;
         double WX, WY;
-        pressure::NOSREY(H, DHQ, pressure::NodeCoefficients{DI, EI, F1I, WI}, POM1, w, 0.5 / (kNZ - 1), lim,
-                         PS, P, WX, WY, log);
+        pressure::NOSREY(H, DHQ, pressure::NodeCoefficients{DI, EI, F1I, WI}, POM1, w, 0.5 / (kNZ - 1), lim, P,
+                         WX, WY, log);
         omega = pressure::relaxationFactor(w, lim.ZL, kNZ);
         for (int j = 1; j <= kNZ; ++j)
             for (int m = 1; m <= kNFI; ++m) R(m, j) = 1e-3 * std::sin(0.05 * m) * (1.0 + 0.01 * j);

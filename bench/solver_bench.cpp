@@ -50,7 +50,7 @@ void BM_SOR_Wedge41x21(benchmark::State& state) {
         P.fill(0.0);
         for (int j = 1; j <= NZ - 1; ++j) P(1, j) = P(NFI, j) = 0.01;
         double WX, WY;
-        pressure::NOSREY(H, DHQ, c, POM1, w, DZ, lim, PS, P, WX, WY, log, &updates);
+        pressure::NOSREY(H, DHQ, c, POM1, w, DZ, lim, P, WX, WY, log, &updates);
         benchmark::DoNotOptimize(WX);
     }
     state.counters["node_updates/s"] =

@@ -12,9 +12,9 @@ namespace talwen::analysis {
 // The scratch arrays of the solutions one thread makes.
 struct WedgeSolves::Scratch {
     explicit Scratch(const GridLayout& g)
-        : PS(g.mostLines, g.axialLines), PS1(g.mostLines, g.axialLines), R(g.mostLines, g.axialLines),
+        : PS(g.mostLines, g.axialLines), R(g.mostLines, g.axialLines),
           POM1(g.mostLines) {}
-    Array2 PS, PS1, R;
+    Array2 PS, R;
     Array1 POM1;
 };
 
@@ -147,7 +147,7 @@ const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bo
         Scratch& s = *scratch_[worker];
         Array2& P = wedgeP_.empty() ? wa_.P : wedgeP_[n];
         if (&P != &wa_.P) copyRows(wa_.P, P, w);
-        r.outcome = pressure::NOSREY(wa_.H, wa_.DHQ, coef, s.POM1, w, DZ_, lim_, s.PS, P, r.WXL, r.WYL, r.events,
+        r.outcome = pressure::NOSREY(wa_.H, wa_.DHQ, coef, s.POM1, w, DZ_, lim_, P, r.WXL, r.WYL, r.events,
                                      &r.nodeUpdates);
         if (&P != &wa_.P) copyRows(P, wa_.P, w);
         if (!r.outcome.completed()) stop.record(n);
@@ -182,7 +182,7 @@ const std::vector<PerturbedWedge>& WedgeSolves::perturb() {
         Scratch& s = *scratch_[worker];
         Motion& m = motions[i];
         coefficients::perturbationSource(motion, wa_.P, wa_.H, wa_.DHQ, coef, w, DZ_, lim_.NZ, s.R);
-        m.outcome = coefficients::perturbedForce(wa_.P, coef, s.R, w, DZ_, lim_, s.PS, s.PS1, s.POM1, m.forceX,
+        m.outcome = coefficients::perturbedForce(wa_.P, coef, s.R, w, DZ_, lim_, s.PS, s.POM1, m.forceX,
                                                  m.forceY, &m.nodeUpdates);
         if (!m.outcome.completed()) stop.record(i);
     };

@@ -114,13 +114,13 @@ void perturbationSource(int motion, const Array2& P, const Array1& H, const Arra
 }
 
 Outcome perturbedForce(const Array2& P, const pressure::NodeCoefficients& c, const Array2& R, const Wedge& w,
-                       double DZ, const pressure::SolverLimits& lim, Array2& PS, Array2& PS1, Array1& POM1,
+                       double DZ, const pressure::SolverLimits& lim, Array2& PS, Array1& POM1,
                        double& forceX, double& forceY, long long* nodeUpdates) {
     const int NZ = lim.NZ;
     // every motion starts from a cleared field
     for (int k = 1; k <= NZ; ++k)
         for (int m = 1; m <= w.NFI; ++m) PS(m, k) = 0.0;
-    const Outcome o = pressure::SOR1(P, c, R, w, lim, PS1, PS, nodeUpdates);
+    const Outcome o = pressure::SOR1(P, c, R, w, lim, PS, nodeUpdates);
     if (!o.completed()) return o;
     pressure::NOSNO1(PS, POM1, w, DZ, NZ, forceX, forceY);
     return o;
@@ -143,7 +143,7 @@ Outcome DYNPER(const Array2& P, const Array1& H, const Array1& DHQ, const pressu
     out = WedgeCoefficients{};
     for (int n = 0; n < kMotions; ++n) {
         double forceX = 0.0, forceY = 0.0;
-        const Outcome o = perturbedForce(P, c, *sources[n], w, DZ, lim, a.PS, a.PS1, a.POM1, forceX, forceY,
+        const Outcome o = perturbedForce(P, c, *sources[n], w, DZ, lim, a.PS, a.POM1, forceX, forceY,
                                          nodeUpdates);
         if (!o.completed()) return o;
         storeMotion(out, n, forceX, forceY);

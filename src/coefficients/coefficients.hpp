@@ -40,7 +40,6 @@ struct WedgeCoefficients {
 // Scratch arrays of the perturbation calculation.
 struct PerturbationArrays {
     Array2& PS;
-    Array2& PS1;
     Array2& RX;
     Array2& RXP;
     Array2& RY;
@@ -60,9 +59,9 @@ void perturbationSource(int motion, const Array2& P, const Array1& H, const Arra
 
 // The perturbed solution of the source R from a cleared field and its force
 // (forceX, forceY): one column of the coefficients.
-//   reads P, c, R; writes PS (the perturbation), PS1, POM1 (scratch)
+//   reads P, c, R; writes PS (the perturbation), POM1 (scratch)
 Outcome perturbedForce(const Array2& P, const pressure::NodeCoefficients& c, const Array2& R, const Wedge& w,
-                       double DZ, const pressure::SolverLimits& lim, Array2& PS, Array2& PS1, Array1& POM1,
+                       double DZ, const pressure::SolverLimits& lim, Array2& PS, Array1& POM1,
                        double& forceX, double& forceY, long long* nodeUpdates = nullptr);
 
 // The coefficients that the force of motion `motion` gives: stiffness

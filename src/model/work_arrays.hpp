@@ -20,7 +20,7 @@ struct WorkArrays {
     Array1 POM5;  // per-axial-line scratch (friction)
     Array2 P;     // pressure [P0], global lines × axial lines
     Array2 POM2;  // per-wedge scratch: the pressure gradients (flow, friction)
-    // The scratch of the pressure solutions (PS, PS1, the perturbation
+    // The scratch of the pressure solutions (PS, the perturbation
     // sources) is not here: each thread that solves wedges has its own.
 };
 

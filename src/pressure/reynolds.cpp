@@ -67,10 +67,8 @@ double relaxationFactor(const Wedge& w, double ZL, int NZ) {
     return 2.0 / (1.0 + std::sqrt(1.0 - r * r));
 }
 
-Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, Array2& PS, Array2& P,
-            EventSink& events, long long* nodeUpdates) {
-    // The sweeps read each node's old value from P itself: PS is not needed.
-    (void)PS;
+Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, Array2& P, EventSink& events,
+            long long* nodeUpdates) {
     const int NZ = lim.NZ;
     const int IFP = w.IFP, IFK = w.IFK;
     double omega = relaxationFactor(w, lim.ZL, NZ);
@@ -138,8 +136,8 @@ void NOSNO1(const Array2& PS, Array1& POM1, const Wedge& w, double DZ, int NZ, d
 }
 
 Outcome NOSREY(const Array1& H, const Array1& DHQ, const NodeCoefficients& c, Array1& POM1, const Wedge& w,
-               double DZ, const SolverLimits& lim, Array2& PS, Array2& P, double& WXL, double& WYL,
-               EventSink& events, long long* nodeUpdates) {
+               double DZ, const SolverLimits& lim, Array2& P, double& WXL, double& WYL, EventSink& events,
+               long long* nodeUpdates) {
     const double DFI = w.DFI;
     const double s = (DFI / DZ) * (DFI / DZ);
     const double A0 = -((s + 1.0) + (s + 1.0));
@@ -151,20 +149,18 @@ Outcome NOSREY(const Array1& H, const Array1& DHQ, const NodeCoefficients& c, Ar
         const double Hk = H(k);
         c.WI(k) = (DHQ(k) * (-0.5) * (DFI * DFI)) / (Hk * Hk * Hk * (A0 * K12));
     }
-    const Outcome o = SOR(c, w, lim, PS, P, events, nodeUpdates);
+    const Outcome o = SOR(c, w, lim, P, events, nodeUpdates);
     if (!o.completed()) return o;
     NOSNO(P, POM1, w, DZ, lim.NZ, WXL, WYL);
     return o;
 }
 
 Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const Wedge& w, const SolverLimits& lim,
-             Array2& PS1, Array2& PS, long long* nodeUpdates) {
+             Array2& PS, long long* nodeUpdates) {
     const int NZ = lim.NZ;
     const int NFI = w.NFI, IFK = w.IFK;
     const double omega = relaxationFactor(w, lim.ZL, NZ);
 
-    // The sweeps read each node's old value from PS itself: PS1 is not needed.
-    (void)PS1;
     relaxation::PerturbationProblem problem;
     problem.P = P.values().data();
     problem.ldP = P.rows();

@@ -60,13 +60,13 @@ double relaxationFactor(const Wedge& w, double ZL, int NZ);
 
 // Projected over-relaxation of the static pressure of wedge `w`.
 //   reads   c (rows IFP+1 .. IFK−1), P (the start field, boundary rows)
-//   writes  P (the wedge's rows), PS (scratch)
+//   writes  P (the wedge's rows)
 // Retries with smaller factors (a SweepLimitReached event at each limit); returns
 // StaticSolverLimit when even the last retry does not converge.
 // `nodeUpdates`, when given, counts the node updates made. Returns Interrupted
 // when the calculation of this thread is asked to stop (cancel.hpp).
-Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, Array2& PS, Array2& P,
-            EventSink& events, long long* nodeUpdates = nullptr);
+Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, Array2& P, EventSink& events,
+            long long* nodeUpdates = nullptr);
 
 // Film force (WXL, WYL) of the static pressure of wedge `w` in P.
 //   reads P; writes POM1 (the axial integral of each local row), WXL, WYL.
@@ -79,17 +79,17 @@ void NOSNO1(const Array2& PS, Array1& POM1, const Wedge& w, double DZ, int NZ, d
 // Static pressure and film force of wedge `w`.
 //   reads   H, DHQ (film of the wedge's lines), P (start field)
 //   writes  c (assembled for the wedge's interior rows; kept for the
-//           perturbations), P, PS, POM1, WXL, WYL
+//           perturbations), P, POM1, WXL, WYL
 Outcome NOSREY(const Array1& H, const Array1& DHQ, const NodeCoefficients& c, Array1& POM1, const Wedge& w,
-               double DZ, const SolverLimits& lim, Array2& PS, Array2& P, double& WXL, double& WYL,
-               EventSink& events, long long* nodeUpdates = nullptr);
+               double DZ, const SolverLimits& lim, Array2& P, double& WXL, double& WYL, EventSink& events,
+               long long* nodeUpdates = nullptr);
 
 // Over-relaxation of a pressure perturbation of wedge `w`.
 //   reads   P (static field: its zeros are frozen), c, R (source, local rows)
-//   writes  PS (the perturbation, local rows; zero on entry), PS1 (scratch)
+//   writes  PS (the perturbation, local rows; zero on entry)
 // Returns PerturbationSolverLimit at the sweep limit, Interrupted when the
 // calculation of this thread is asked to stop (cancel.hpp).
 Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const Wedge& w, const SolverLimits& lim,
-             Array2& PS1, Array2& PS, long long* nodeUpdates = nullptr);
+             Array2& PS, long long* nodeUpdates = nullptr);
 
 }  // namespace talwen::pressure

@@ -39,14 +39,14 @@ struct Bearing {
         DZ = ZL / (NZ - 1);
     }
     NodeCoefficients coef() { return NodeCoefficients{DI, EI, F1I, WI}; }
-    PerturbationArrays pert() { return PerturbationArrays{PS, PS1, RX, RXP, RY, RYP, POM1}; }
+    PerturbationArrays pert() { return PerturbationArrays{PS, RX, RXP, RY, RYP, POM1}; }
 
     // Static film force with the journal centre at (X, Y).
     std::array<double, 2> force(double X, double Y) {
         film::SZCZEL(std::hypot(X, Y), std::atan2(Y, X), 0.0, 0.0, w, H, DHQ);
         for (int j = 1; j <= lim.NZ - 1; ++j) P(1, j) = P(w.NFI, j) = PZ;
         double WX, WY;
-        EXPECT_TRUE(pressure::NOSREY(H, DHQ, coef(), POM1, w, DZ, lim, PS, P, WX, WY, log).completed());
+        EXPECT_TRUE(pressure::NOSREY(H, DHQ, coef(), POM1, w, DZ, lim, P, WX, WY, log).completed());
         return {WX, WY};
     }
 
@@ -62,7 +62,7 @@ struct Bearing {
             const double dhdt = -VX * std::cos(phi) - VY * std::sin(phi);
             WI(i) = WI(i) + 12.0 * dhdt / h3 * w.DFI * w.DFI / A0;
         }
-        EXPECT_TRUE(pressure::SOR(coef(), w, lim, PS, P, log).completed());
+        EXPECT_TRUE(pressure::SOR(coef(), w, lim, P, log).completed());
         double WX, WY;
         pressure::NOSNO(P, POM1, w, DZ, lim.NZ, WX, WY);
         return {WX, WY};

@@ -268,11 +268,11 @@ TEST(SolverCounters, SORAndSOR1CountEveryNodeUpdateOfEverySweep) {
     GridWedge classic(wc), program(wc);
     const auto expected = runClassicStatic(classic);
     ASSERT_TRUE(expected.converged);
-    Array2 PS(NFI, NZ), PS1(NFI, NZ);
+    Array2 PS1(NFI, NZ);  // the classic loop's copy of the previous sweep
     NullEvents log;
     long long updates = 0;
     EXPECT_TRUE(pressure::SOR(pressure::NodeCoefficients{program.DI, program.EI, program.F1I, program.WI}, w, lim,
-                              PS, program.P, log, &updates)
+                              program.P, log, &updates)
                     .completed());
     EXPECT_EQ(updates, expected.sweeps * nodes);
     EXPECT_TRUE(sameBits(program.P, classic.P));
@@ -287,7 +287,7 @@ TEST(SolverCounters, SORAndSOR1CountEveryNodeUpdateOfEverySweep) {
     ASSERT_TRUE(expected1.converged);
     updates = 0;
     EXPECT_TRUE(pressure::SOR1(program.P, pressure::NodeCoefficients{program.DI, program.EI, program.F1I, program.WI},
-                               R, w, lim, PS1, programPS, &updates)
+                               R, w, lim, programPS, &updates)
                     .completed());
     EXPECT_EQ(updates, expected1.sweeps * nodes);
     EXPECT_TRUE(sameBits(programPS, classicPS));

@@ -55,7 +55,7 @@ struct WedgeFixture {
     }
     void film(double EPS, double GAM) { film::SZCZEL(EPS, GAM, 0.0, 0.0, w, H, DHQ); }
     Outcome solve(double& WX, double& WY) {
-        return NOSREY(H, DHQ, coef(), POM1, w, DZ, lim, PS, P, WX, WY, events);
+        return NOSREY(H, DHQ, coef(), POM1, w, DZ, lim, P, WX, WY, events);
     }
 };
 
@@ -125,7 +125,7 @@ TEST(SOR, DivergingFilmCavitatesInOneSweep) {
     f.EI.fill(-0.2);
     f.F1I.fill(-0.05);
     f.WI.fill(-0.01);
-    EXPECT_TRUE(SOR(f.coef(), f.w, f.lim, f.PS, f.P, f.events).completed());
+    EXPECT_TRUE(SOR(f.coef(), f.w, f.lim, f.P, f.events).completed());
     for (int k = 1; k <= 9; ++k)
         for (int j = 1; j <= 5; ++j) EXPECT_EQ(f.P(k, j), 0.0);
     EXPECT_TRUE(f.events.events.empty());
@@ -134,7 +134,7 @@ TEST(SOR, DivergingFilmCavitatesInOneSweep) {
 TEST(SOR, WedgeWithoutInteriorRowsIsReturnedUnchanged) {
     WedgeFixture f(2, 5, 0.0, 1.0, 0.5, 2);
     f.supply(0.7);
-    EXPECT_TRUE(SOR(f.coef(), f.w, f.lim, f.PS, f.P, f.events).completed());
+    EXPECT_TRUE(SOR(f.coef(), f.w, f.lim, f.P, f.events).completed());
     EXPECT_EQ(f.P(1, 1), 0.7);
     EXPECT_EQ(f.P(2, 4), 0.7);
     EXPECT_EQ(f.P(2, 5), 0.0);
@@ -238,7 +238,7 @@ TEST(SOR1, CavitatedStaticFieldGivesZeroPerturbation) {
     f.F1I.fill(-0.05);
     Array2 R(9, 5);
     R.fill(3.0);
-    EXPECT_TRUE(SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS1, f.PS).completed());  // P is all zero
+    EXPECT_TRUE(SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS).completed());  // P is all zero
     for (int m = 1; m <= 9; ++m)
         for (int j = 1; j <= 5; ++j) EXPECT_EQ(f.PS(m, j), 0.0);
 }
@@ -247,7 +247,7 @@ TEST(SOR1, WedgeWithoutInteriorRowsReturnsAtOnce) {
     WedgeFixture f(2, 5, 0.0, 1.0, 0.5, 2);
     Array2 R(2, 5);
     R.fill(1.0);
-    EXPECT_TRUE(SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS1, f.PS).completed());
+    EXPECT_TRUE(SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS).completed());
     EXPECT_EQ(f.PS(1, 1), 0.0);
 }
 
@@ -260,7 +260,7 @@ TEST(SOR1, PerturbationKeepsItsSignAndSolvesTheNodeEquation) {
     Array2 R(17, 9);
     for (int m = 1; m <= 17; ++m)
         for (int j = 1; j <= 9; ++j) R(m, j) = m < 9 ? -0.01 : 0.02;
-    EXPECT_TRUE(SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS1, f.PS).completed());
+    EXPECT_TRUE(SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS).completed());
     bool negative = false;
     for (int m = 2; m <= 16; ++m)
         for (int j = 1; j <= 8; ++j) {
@@ -281,7 +281,7 @@ TEST(SOR1, SweepLimitEndsTheRun) {
     f.P.fill(1.0);
     Array2 R(9, 5);
     R.fill(0.5);
-    const Outcome o = SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS1, f.PS);
+    const Outcome o = SOR1(f.P, f.coef(), R, f.w, f.lim, f.PS);
     EXPECT_EQ(o.status, Status::PerturbationSolverLimit);
     EXPECT_EQ(o.sweeps, 1);  // IMAX = 2 allows one sweep
     f.events.emit(Stopped{o});
