@@ -20,18 +20,11 @@ using nlohmann::json;
 using talwen::report::fieldE;
 using talwen::report::format;
 using talwen::testing::readFile;
+using talwen::testing::lines;
+using talwen::testing::referenceDataSet;
 using talwen::testing::WorkDir;
 
 const fs::path kReference = fs::path(TALWEN_TEST_DATA) / "reference";
-
-std::string referenceDataSet(const std::string& name) { return readFile(kReference / name / (name + ".DAN")); }
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 std::vector<std::string> cells(const std::string& row) {
     std::vector<std::string> out;

@@ -23,6 +23,7 @@ using nlohmann::json;
 using talwen::testing::Process;
 using talwen::testing::readFile;
 using talwen::testing::waitForFile;
+using talwen::testing::lines;
 using talwen::testing::WorkDir;
 using talwen::testing::writeFile;
 
@@ -39,13 +40,6 @@ std::string edited(std::string text, const std::string& from, const std::string&
     EXPECT_NE(p, std::string::npos) << from;
     if (p != std::string::npos) text.replace(p, from.size(), to);
     return text;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
 }
 
 // Files in DAN/ other than the data sets and the control file: temporary

@@ -15,18 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using talwen::testing::readFile;
+using talwen::testing::lines;
+using talwen::testing::referenceDataSet;
 using talwen::testing::WorkDir;
 
 const fs::path kReference = fs::path(TALWEN_TEST_DATA) / "reference";
-
-std::string referenceDataSet(const std::string& name) { return readFile(kReference / name / (name + ".DAN")); }
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;

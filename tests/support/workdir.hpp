@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace talwen::testing {
 
@@ -23,6 +24,21 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << text;
 }
+
+// The lines of a text, without their line endings.
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+#ifdef TALWEN_TEST_DATA
+// The text of reference data set `name` as it is before a run.
+inline std::string referenceDataSet(const std::string& name) {
+    return readFile(std::filesystem::path(TALWEN_TEST_DATA) / "reference" / name / (name + ".DAN"));
+}
+#endif
 
 class WorkDir {
 public:
