@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "model/array.hpp"
 #include "model/events.hpp"
 #include "model/derived.hpp"
 #include "film/film.hpp"
+#include "pressure/crew.hpp"
 #include "pressure/relaxation.hpp"
 #include "pressure/reynolds.hpp"
 #include "support/classic_relaxation.hpp"
@@ -155,6 +158,41 @@ void BM_Perturbation121x41(benchmark::State& state) {
     report(state, sweeps);
 }
 
+// The static solve of the active path by a crew of state.range(0) threads
+// (the calling thread and helpers kept for the whole run), 500 sweeps a
+// solve: wall-clock time per node update.
+void BM_StaticCrew121x41(benchmark::State& state) {
+    const BenchWedge& b = wedge();
+    const auto size = static_cast<unsigned>(state.range(0));
+    pressure::Crew crew(size);
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < size; ++i) helpers.emplace_back([&] { crew.help(); });
+    Array2 P{kNFI, kNZ};
+    long long sweeps = 0;
+    for (auto _ : state) {
+        BenchWedge::clearStatic(P);
+        relaxation::StaticProblem p;
+        p.DI = b.DI.values().data();
+        p.EI = b.EI.values().data();
+        p.F1I = b.F1I.values().data();
+        p.WI = b.WI.values().data();
+        p.P = &P(1, 1);
+        p.ldP = kNFI;
+        p.IFP = 1;
+        p.IFK = kNFI;
+        p.NZ = kNZ;
+        p.omega = b.omega;
+        p.TOL = 0.0;
+        p.IMAX = 10 * kSweeps + 1;
+        sweeps += relaxation::solveStatic(p, std::nullopt, &crew).sweeps;
+        benchmark::DoNotOptimize(P(60, 1));
+    }
+    crew.finish();
+    for (std::thread& t : helpers) t.join();
+    state.SetLabel(relaxation::name(relaxation::activePath()));
+    report(state, sweeps);
+}
+
 void paths(benchmark::internal::Benchmark* b) {
     b->Arg(-1);
     for (Path p : {Path::Scalar, Path::Portable, Path::Avx2, Path::Avx512})
@@ -163,5 +201,6 @@ void paths(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Static121x41)->Apply(paths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Perturbation121x41)->Apply(paths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StaticCrew121x41)->DenseRange(1, 4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,7 +15,9 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 #include "model/cancel.hpp"
+#include "pressure/crew.hpp"
 #include "pressure/relaxation_kernel.hpp"
+#include "pressure/relaxation_layout.hpp"
 #include "pressure/relaxation_scalar.hpp"
 #include "pressure/relaxation_wavefront.hpp"
 
@@ -72,75 +74,41 @@ struct Portable {
 
 }  // namespace
 
+int groupRowsPortable() { return Portable::N; }
 void sweepStaticPortable(const Wavefront& f) { sweepGroups<Portable, 4, false>(f); }
 void sweepPerturbationPortable(const Wavefront& f) { sweepGroups<Portable, 4, true>(f); }
 
 namespace {
 
-// The wedge in the diagonal layout with its row coefficients; reused by the
-// solves of one thread.
-struct Layout {
-    std::vector<double> field, source, frozen;
-    std::vector<double> negDI, EI, F1I, WI;
-    std::vector<double> midPlane;  // line 1 before the sweep, by row a
-    int nr = 0, nc = 0;
-    long stride = 0;
-
-    // Diagonals 0 .. nr + nc + 2 kMaxLanes + 2 of rows 0 .. stride - 1: room
-    // for every lane of every group. The places outside the grid hold zeros
-    // or values of earlier solves; they only feed lanes whose results are
-    // dropped.
-    void shape(int rows, int lines) {
-        const std::size_t rowsPadded = static_cast<std::size_t>(rows + kMaxLanes + 2);
-        nr = rows;
-        nc = lines;
-        stride = nr + kMaxLanes + 2;
-        const std::size_t size = static_cast<std::size_t>(nr + nc + 2 * kMaxLanes + 3) *
-                                 static_cast<std::size_t>(stride);
-        if (field.size() < size) field.resize(size, 0.0);
-        negDI.assign(rowsPadded, 0.0);
-        EI.assign(rowsPadded, 0.0);
-        F1I.assign(rowsPadded, 0.0);
-        WI.assign(rowsPadded, 0.0);
-        midPlane.assign(static_cast<std::size_t>(nr + 2), 0.0);
-    }
-    double& at(std::vector<double>& v, int a, int b) { return v[(a + b) * stride + a]; }
-    Wavefront view(double omega) {
-        Wavefront f;
-        f.rows = nr;
-        f.lines = nc;
-        f.field = field.data();
-        f.stride = stride;
-        f.negDI = negDI.data();
-        f.EI = EI.data();
-        f.F1I = F1I.data();
-        f.WI = WI.data();
-        f.source = source.data();
-        f.frozen = frozen.data();
-        f.omega = omega;
-        return f;
-    }
-};
+}  // namespace
 
 Layout& scratch() {
     thread_local Layout layout;
     return layout;
 }
 
-}  // namespace
 }  // namespace detail
 
 namespace {
 
+using detail::Layout;
+using detail::Settled;
+using detail::Sweep;
 using detail::Wavefront;
-
-using Sweep = void (*)(const Wavefront&);
 
 Sweep staticSweep(Path path) {
     switch (path) {
         case Path::Avx512: return detail::sweepStaticAvx512;
         case Path::Avx2: return detail::sweepStaticAvx2;
         default: return detail::sweepStaticPortable;
+    }
+}
+
+int groupRows(Path path) {
+    switch (path) {
+        case Path::Avx512: return detail::groupRowsAvx512();
+        case Path::Avx2: return detail::groupRowsAvx2();
+        default: return detail::groupRowsPortable();
     }
 }
 
@@ -153,7 +121,7 @@ Sweep perturbationSweep(Path path) {
 }
 
 // Row a of the layout is global line IFK - a; line b is axial line NZ - b.
-void loadCoefficients(detail::Layout& L, const double* DI, const double* EI, const double* F1I,
+void loadCoefficients(Layout& L, const double* DI, const double* EI, const double* F1I,
                       const double* WI, int IFK) {
     for (int a = 1; a <= L.nr; ++a) {
         const int k = IFK - a;
@@ -164,34 +132,45 @@ void loadCoefficients(detail::Layout& L, const double* DI, const double* EI, con
     }
 }
 
-Outcome staticWavefront(const StaticProblem& p, Path path) {
-    detail::Layout& L = detail::scratch();
-    const int nr = p.IFK - p.IFP - 1, nc = p.NZ - 1;
-    L.shape(nr, nc);
-    const long ld = p.ldP;
-    auto P = [&](int k, int j) -> double& { return p.P[(j - 1) * ld + (k - 1)]; };
-    for (int a = 0; a <= nr + 1; ++a)
-        for (int b = 0; b <= nc; ++b) L.at(L.field, a, b) = P(p.IFK - a, p.NZ - b);
-    loadCoefficients(L, p.DI, p.EI, p.F1I, p.WI, p.IFK);
-    const Wavefront f = L.view(p.omega);
-    const Sweep sweep = staticSweep(path);
+// The mid-plane test of the static solve: rows IFP .. IFK, as the classic
+// test visits them.
+bool staticSettled(const void* problem, int first, int last, const double* before, const double* after, long step) {
+    const double TOL = static_cast<const StaticProblem*>(problem)->TOL;
+    for (int a = last; a >= first; --a) {
+        const double old = before[a];
+        if (!(std::fabs(after[a * step] - old) <= TOL * old)) return false;
+    }
+    return true;
+}
 
+// The mid-plane test of the perturbation solve: the interior rows.
+bool perturbationSettled(const void* problem, int first, int last, const double* before, const double* after,
+                         long step) {
+    const double TOL = static_cast<const PerturbationProblem*>(problem)->TOL;
+    for (int a = last; a >= first; --a) {
+        const double old = before[a];
+        if (!(std::fabs(after[a * step] - old) <= std::fabs(TOL * old))) return false;
+    }
+    return true;
+}
+
+// Sweeps in place until the mid-plane settles, a stop, or the sweep counter
+// reaches IMAX; or, when `handOver` says so before a sweep, until then
+// (neither converged nor cancelled, fewer sweeps than the limit).
+template <class HandOver>
+Outcome relaxInPlace(Layout& L, const Wavefront& f, Sweep sweep, Settled settled, const void* problem, int IMAX,
+                     HandOver handOver) {
     Outcome out;
     int IP = 1;
+    const bool edges = settled == staticSettled;
     for (;;) {
-        for (int a = 0; a <= nr + 1; ++a) L.midPlane[a] = L.at(L.field, a, nc);
+        if (handOver()) break;
+        for (int a = 0; a <= L.nr + 1; ++a) L.midPlane[a] = L.at(L.field, a, L.nc);
         sweep(f);
         ++out.sweeps;
-        bool converged = true;
-        // rows IFP .. IFK, as the classic test visits them
-        for (int a = nr + 1; a >= 0; --a) {
-            const double old = L.midPlane[a];
-            if (!(std::fabs(L.at(L.field, a, nc) - old) <= p.TOL * old)) {
-                converged = false;
-                break;
-            }
-        }
-        if (converged) {
+        // row a on the mid-plane line lies at index(0, nc) + a (stride + 1)
+        if (settled(problem, edges ? 0 : 1, edges ? L.nr + 1 : L.nr, L.midPlane.data(), &L.at(L.field, 0, L.nc),
+                    L.stride + 1)) {
             out.converged = true;
             break;
         }
@@ -200,15 +179,47 @@ Outcome staticWavefront(const StaticProblem& p, Path path) {
             break;
         }
         IP = IP + 1;
-        if (IP == p.IMAX) break;
+        if (IP == IMAX) break;
     }
-    for (int a = 1; a <= nr; ++a)
-        for (int b = 1; b <= nc; ++b) P(p.IFK - a, p.NZ - b) = L.at(L.field, a, b);
     return out;
 }
 
-Outcome perturbationWavefront(const PerturbationProblem& p, Path path) {
-    detail::Layout& L = detail::scratch();
+// Alone, or with the crew from the first sweep at which a helper is there
+// (a helper that comes late finds the sweeps so far done); `result` is the
+// solved field.
+Outcome relax(Layout& L, const Wavefront& f, Path path, Sweep sweep, Settled settled, const void* problem, int IMAX,
+              Crew* crew, const double*& result) {
+    result = L.field.data();
+    const int rows = groupRows(path);
+    const bool together = crew && crew->size() > 1 && detail::bandsAtMost(L.nr, L.nc, rows) >= 2;
+    if (!together) return relaxInPlace(L, f, sweep, settled, problem, IMAX, [] { return false; });
+    const Outcome alone = relaxInPlace(L, f, sweep, settled, problem, IMAX, [&] { return crew->helpers() > 0; });
+    const int IP = 1 + alone.sweeps;  // the classic counter
+    if (alone.converged || alone.cancelled || IP == IMAX) return alone;
+    Outcome out = detail::relaxTogether(L, f, sweep, rows, settled == perturbationSettled, settled, problem,
+                                        IMAX >= 2 ? IMAX - alone.sweeps : IMAX, *crew, result);
+    out.sweeps += alone.sweeps;
+    return out;
+}
+
+Outcome staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
+    Layout& L = detail::scratch();
+    const int nr = p.IFK - p.IFP - 1, nc = p.NZ - 1;
+    L.shape(nr, nc);
+    const long ld = p.ldP;
+    auto P = [&](int k, int j) -> double& { return p.P[(j - 1) * ld + (k - 1)]; };
+    for (int a = 0; a <= nr + 1; ++a)
+        for (int b = 0; b <= nc; ++b) L.at(L.field, a, b) = P(p.IFK - a, p.NZ - b);
+    loadCoefficients(L, p.DI, p.EI, p.F1I, p.WI, p.IFK);
+    const double* result = nullptr;
+    const Outcome out = relax(L, L.view(p.omega), path, staticSweep(path), staticSettled, &p, p.IMAX, crew, result);
+    for (int a = 1; a <= nr; ++a)
+        for (int b = 1; b <= nc; ++b) P(p.IFK - a, p.NZ - b) = result[L.index(a, b)];
+    return out;
+}
+
+Outcome perturbationWavefront(const PerturbationProblem& p, Path path, Crew* crew) {
+    Layout& L = detail::scratch();
     const int nr = p.NFI - 2, nc = p.NZ - 1;
     L.shape(nr, nc);
     if (L.source.size() < L.field.size()) L.source.resize(L.field.size(), 0.0);
@@ -229,36 +240,11 @@ Outcome perturbationWavefront(const PerturbationProblem& p, Path path) {
             }
         }
     loadCoefficients(L, p.DI, p.EI, p.F1I, nullptr, p.IFK);
-    const Wavefront f = L.view(p.omega);
-    const Sweep sweep = perturbationSweep(path);
-
-    Outcome out;
-    int IP = 1;
-    for (;;) {
-        for (int a = 0; a <= nr + 1; ++a) L.midPlane[a] = L.at(L.field, a, nc);
-        sweep(f);
-        ++out.sweeps;
-        bool converged = true;
-        for (int a = nr; a >= 1; --a) {
-            const double old = L.midPlane[a];
-            if (!(std::fabs(L.at(L.field, a, nc) - old) <= std::fabs(p.TOL * old))) {
-                converged = false;
-                break;
-            }
-        }
-        if (converged) {
-            out.converged = true;
-            break;
-        }
-        if (cancelRequested()) {
-            out.cancelled = true;
-            break;
-        }
-        IP = IP + 1;
-        if (IP == p.IMAX) break;
-    }
+    const double* result = nullptr;
+    const Outcome out = relax(L, L.view(p.omega), path, perturbationSweep(path), perturbationSettled, &p, p.IMAX,
+                              crew, result);
     for (int a = 1; a <= nr; ++a)
-        for (int b = 1; b <= nc; ++b) PS(p.NFI - a, p.NZ - b) = L.at(L.field, a, b);
+        for (int b = 1; b <= nc; ++b) PS(p.NFI - a, p.NZ - b) = result[L.index(a, b)];
     return out;
 }
 
@@ -324,17 +310,23 @@ Path activePath() {
     return path;
 }
 
-Outcome solveStatic(const StaticProblem& p, std::optional<Path> path) {
+int crewLimit(int rows, int lines, std::optional<Path> path) {
+    const Path use = resolve(path);
+    if (use == Path::Scalar || rows < 1 || lines < 1) return 1;
+    return detail::bandsAtMost(rows, lines, groupRows(use));
+}
+
+Outcome solveStatic(const StaticProblem& p, std::optional<Path> path, Crew* crew) {
     const Path use = resolve(path);
     // the wavefront needs an interior
     if (use == Path::Scalar || p.IFK - p.IFP - 1 < 1 || p.NZ - 1 < 1) return detail::staticScalar(p);
-    return staticWavefront(p, use);
+    return staticWavefront(p, use, crew);
 }
 
-Outcome solvePerturbation(const PerturbationProblem& p, std::optional<Path> path) {
+Outcome solvePerturbation(const PerturbationProblem& p, std::optional<Path> path, Crew* crew) {
     const Path use = resolve(path);
     if (use == Path::Scalar || p.NFI - 2 < 1 || p.NZ - 1 < 1) return detail::perturbationScalar(p);
-    return perturbationWavefront(p, use);
+    return perturbationWavefront(p, use, crew);
 }
 
 }  // namespace talwen::pressure::relaxation

@@ -17,6 +17,10 @@
 #include <optional>
 #include <string_view>
 
+namespace talwen::pressure {
+class Crew;
+}
+
 namespace talwen::pressure::relaxation {
 
 enum class Path { Scalar, Portable, Avx2, Avx512 };
@@ -72,9 +76,22 @@ struct PerturbationProblem {
 };
 
 // Runs sweeps until the mid-plane test passes or the sweep counter reaches
-// IMAX (IMAX - 1 sweeps), with the given path or, without one, the active path.
-Outcome solveStatic(const StaticProblem& p, std::optional<Path> path = std::nullopt);
-Outcome solvePerturbation(const PerturbationProblem& p, std::optional<Path> path = std::nullopt);
+// IMAX (IMAX - 1 sweeps), with the given path or, without one, the active path;
+// with the helpers of `crew` when it has any (see crew.hpp).
+Outcome solveStatic(const StaticProblem& p, std::optional<Path> path = std::nullopt, Crew* crew = nullptr);
+Outcome solvePerturbation(const PerturbationProblem& p, std::optional<Path> path = std::nullopt,
+                          Crew* crew = nullptr);
+
+// The most threads a crew can put to work on a wedge of `rows` interior rows
+// and `lines` interior lines with the given (or the active) path: bands of
+// two groups of rows and bandNodes() nodes at least, as the bands hand rows
+// to each other every sweep; 1 on the scalar path.
+int crewLimit(int rows, int lines, std::optional<Path> path = std::nullopt);
+
+// The least nodes of a band: 1500 (about 4 us of sweeping), or what
+// setBandNodes() set (tests cut small wedges into bands with 1).
+int bandNodes();
+void setBandNodes(int nodes);
 
 // Whether this processor can run `path`.
 bool supported(Path path);

@@ -51,6 +51,7 @@ struct Avx2 {
 
 }  // namespace
 
+int groupRowsAvx2() { return Pair<Avx2>::N; }
 void sweepStaticAvx2(const Wavefront& f) { sweepGroups<Pair<Avx2>, 2, false>(f); }
 void sweepPerturbationAvx2(const Wavefront& f) { sweepGroups<Pair<Avx2>, 2, true>(f); }
 

@@ -56,6 +56,7 @@ struct Avx512 {
 
 }  // namespace
 
+int groupRowsAvx512() { return Avx512::N; }
 void sweepStaticAvx512(const Wavefront& f) { sweepGroups<Avx512, 4, false>(f); }
 void sweepPerturbationAvx512(const Wavefront& f) { sweepGroups<Avx512, 4, true>(f); }
 

@@ -67,6 +67,7 @@ inline void sweepGroups(const Wavefront& f) {
     static_assert(N * R <= kMaxLanes, "more rows in flight than the layout's padding");
     const int nr = f.rows, nc = f.lines;
     double* const F = f.field;
+    const double* const O = f.old;
     const long S = f.stride;
     const T omega = V::set1(f.omega);
     const T laneIndex = V::rowIndex(0);
@@ -91,9 +92,9 @@ inline void sweepGroups(const Wavefront& f) {
         constexpr bool Masked = decltype(masked)::value;
         const long own = (a0 + tr + 1) * S + a0;
         const long next = own + S;
-        const T old = V::load(F + own);
-        const T below = V::load(F + next + 1);
-        const T right = V::load(F + next);
+        const T old = V::load(O + own);
+        const T below = V::load(O + next + 1);
+        const T right = V::load(O + next);
         const T left = prev[r];
         T lower = right;
         M valid{};
@@ -129,14 +130,18 @@ inline void sweepGroups(const Wavefront& f) {
             const int tr = t[r];
             if (tr >= 0 && tr < L && g[r] < groups) {
                 const int a0 = g[r] * N + 1;
-                // diagonal a0: the edge line's value for lane 0
-                if (tr == 0) prev[r] = V::load(F + a0 * S + a0);
+                if (tr == 0) {
+                    if (f.groupStarts && !f.groupStarts(f.crew, g[r], groups)) return;
+                    // diagonal a0: the edge line's value for lane 0
+                    prev[r] = V::load(F + a0 * S + a0);
+                }
                 const T above = r > 0 ? prev[r - 1] : V::set1(F[(a0 + tr) * S + a0 - 1]);
                 const T up = V::shiftIn(above, prev[r]);
                 if (tr >= N - 1 && tr <= nc - 2 && a0 + N - 1 <= nr)
                     node(Flag<false>{}, r, a0, tr, up);
                 else
                     node(Flag<true>{}, r, a0, tr, up);
+                if (tr == L - 1 && f.groupDone) f.groupDone(f.crew, g[r]);
             }
             if (++t[r] == period) {
                 t[r] = 0;

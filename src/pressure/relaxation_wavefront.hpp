@@ -17,6 +17,13 @@
 // (old neighbours), so the field is stored by diagonals: (a, b) at
 // field[(a + b) * stride + a]. The places of a diagonal outside the grid are
 // never part of a result: lanes that fall on them keep what is there.
+//
+// A sweep reads the values before it from `old` and writes the new ones to
+// `field`. One field for both is the classic sweep in place; two let threads
+// sweep bands of rows of successive sweeps at once (see crew.hpp). The sweep
+// calls `groupStarts` before each group of rows (which may wait, or end the
+// sweep by answering false) and `groupDone` after it, in the order of the
+// groups.
 #pragma once
 
 namespace talwen::pressure::relaxation::detail {
@@ -24,7 +31,8 @@ namespace talwen::pressure::relaxation::detail {
 struct Wavefront {
     int rows = 0;   // interior rows nr
     int lines = 0;  // interior lines nc
-    double* field = nullptr;
+    double* field = nullptr;         // the new values
+    const double* old = nullptr;     // the values before the sweep (may be `field`)
     long stride = 0;                 // distance of two diagonals: more than nr + 1 + kMaxLanes
     const double* negDI = nullptr;   // -DI of row a (a = 0 .. nr + kMaxLanes); negation is exact
     const double* EI = nullptr;
@@ -33,6 +41,9 @@ struct Wavefront {
     const double* source = nullptr;  // perturbation only: R in the field's layout
     const double* frozen = nullptr;  // perturbation only: all bits set where frozen, field's layout
     double omega = 0;
+    void* crew = nullptr;            // passed to the hooks
+    bool (*groupStarts)(void* crew, int group, int groups) = nullptr;
+    void (*groupDone)(void* crew, int group) = nullptr;
 };
 
 // One sweep of each problem on each path.
@@ -42,6 +53,11 @@ void sweepStaticAvx2(const Wavefront& f);
 void sweepPerturbationAvx2(const Wavefront& f);
 void sweepStaticAvx512(const Wavefront& f);
 void sweepPerturbationAvx512(const Wavefront& f);
+
+// Rows of a group on each path: the unit of a band.
+int groupRowsPortable();
+int groupRowsAvx2();
+int groupRowsAvx512();
 
 // Most rows in flight (lanes times groups) of any path: the layout pads by it.
 inline constexpr int kMaxLanes = 32;

@@ -13,15 +13,18 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "model/array.hpp"
 #include "model/events.hpp"
 #include "model/derived.hpp"
+#include "pressure/crew.hpp"
 #include "pressure/relaxation.hpp"
 #include "pressure/reynolds.hpp"
 #include "support/classic_relaxation.hpp"
+#include "support/small_bands.hpp"
 #include "support/wedge.hpp"
 
 namespace talwen::pressure::relaxation {
@@ -116,7 +119,7 @@ std::string firstDifference(const Array2& a, const Array2& b) {
     return "none";
 }
 
-relaxation::Outcome solveStatic(GridWedge& w, Path path) {
+relaxation::Outcome solveStatic(GridWedge& w, Path path, pressure::Crew* crew = nullptr) {
     relaxation::StaticProblem p;
     p.DI = &w.DI(1);
     p.EI = &w.EI(1);
@@ -130,7 +133,7 @@ relaxation::Outcome solveStatic(GridWedge& w, Path path) {
     p.omega = w.c.omega;
     p.TOL = w.c.TOL;
     p.IMAX = w.c.IMAX;
-    return relaxation::solveStatic(p, path);
+    return relaxation::solveStatic(p, path, crew);
 }
 
 talwen::testing::ClassicOutcome runClassicStatic(GridWedge& w) {
@@ -159,9 +162,15 @@ TEST_P(Kernel, StaticSolveMatchesTheClassicSweepBitForBit) {
 
 // The perturbation on top of the converged static field of the same wedge
 // (its cavitated nodes frozen, a few more frozen by hand), from a random
-// start with non-zero edges, in a per-wedge field with spare rows.
-TEST_P(Kernel, PerturbationSolveMatchesTheClassicSweepBitForBit) {
-    const auto& [wc, path] = GetParam();
+// start with non-zero edges, in a per-wedge field with spare rows: the
+// kernel's field and outcome against the classic loop's.
+struct PerturbationRun {
+    relaxation::Outcome got;
+    talwen::testing::ClassicOutcome expected;
+    Array2 kernel, classic;
+};
+
+PerturbationRun solvePerturbationBoth(const WedgeCase& wc, Path path, pressure::Crew* crew = nullptr) {
     GridWedge w(wc);
     runClassicStatic(w);
     const int NFI = wc.IFK - wc.IFP + 1, NZ = wc.NZ, rows = NFI + 3;
@@ -175,10 +184,10 @@ TEST_P(Kernel, PerturbationSolveMatchesTheClassicSweepBitForBit) {
             start(m, j) = 0.01 * unit(rng);
         }
 
-    Array2 classic = start, PS1(rows, NZ);
-    const auto expected = talwen::testing::classicPerturbation(w.P, w.DI, w.EI, w.F1I, R, NFI, wc.IFK, NZ,
-                                                       wc.omega, wc.TOL, wc.IMAX, PS1, classic);
-    Array2 kernel = start;
+    PerturbationRun run{{}, {}, start, start};
+    Array2 PS1(rows, NZ);
+    run.expected = talwen::testing::classicPerturbation(w.P, w.DI, w.EI, w.F1I, R, NFI, wc.IFK, NZ, wc.omega,
+                                                        wc.TOL, wc.IMAX, PS1, run.classic);
     relaxation::PerturbationProblem p;
     p.P = w.P.values().data();
     p.ldP = w.P.rows();
@@ -187,18 +196,24 @@ TEST_P(Kernel, PerturbationSolveMatchesTheClassicSweepBitForBit) {
     p.F1I = &w.F1I(1);
     p.R = R.values().data();
     p.ldR = R.rows();
-    p.PS = &kernel(1, 1);
-    p.ldPS = kernel.rows();
+    p.PS = &run.kernel(1, 1);
+    p.ldPS = run.kernel.rows();
     p.NFI = NFI;
     p.IFK = wc.IFK;
     p.NZ = NZ;
     p.omega = wc.omega;
     p.TOL = wc.TOL;
     p.IMAX = wc.IMAX;
-    const auto got = relaxation::solvePerturbation(p, path);
-    EXPECT_EQ(got.sweeps, expected.sweeps);
-    EXPECT_EQ(got.converged, expected.converged);
-    EXPECT_TRUE(sameBits(kernel, classic)) << "first difference " << firstDifference(kernel, classic);
+    run.got = relaxation::solvePerturbation(p, path, crew);
+    return run;
+}
+
+TEST_P(Kernel, PerturbationSolveMatchesTheClassicSweepBitForBit) {
+    const auto& [wc, path] = GetParam();
+    const PerturbationRun r = solvePerturbationBoth(wc, path);
+    EXPECT_EQ(r.got.sweeps, r.expected.sweeps);
+    EXPECT_EQ(r.got.converged, r.expected.converged);
+    EXPECT_TRUE(sameBits(r.kernel, r.classic)) << "first difference " << firstDifference(r.kernel, r.classic);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,6 +224,92 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" +
                relaxation::name(std::get<1>(info.param));
     });
+
+// A crew of `size` threads of which `helpers` come (the leader solves on the
+// calling thread), all before the solve starts or each when it comes; fewer
+// than the crew expects must still finish the solve.
+template <class Solve>
+auto withCrew(unsigned size, unsigned helpers, bool helpersFirst, Solve solve) {
+    pressure::Crew crew(size);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i) threads.emplace_back([&] { crew.help(); });
+    while (helpersFirst && crew.helpers() < helpers) std::this_thread::yield();
+    auto result = [&] {
+        const pressure::CrewLeader leader(&crew);
+        return solve(&crew);
+    }();
+    for (std::thread& t : threads) t.join();
+    return result;
+}
+
+struct CrewCase {
+    unsigned size, helpers;
+    bool helpersFirst;  // all there before the first sweep
+};
+
+void PrintTo(const CrewCase& c, std::ostream* os) { *os << c.size << "x" << c.helpers << (c.helpersFirst ? "" : "late"); }
+
+class CrewSolve : public ::testing::TestWithParam<std::tuple<WedgeCase, Path, CrewCase>> {
+protected:
+    void SetUp() override {
+        if (!relaxation::supported(std::get<1>(GetParam())))
+            GTEST_SKIP() << "this processor has no " << relaxation::name(std::get<1>(GetParam()));
+    }
+    talwen::testing::SmallBands smallBands_;  // the small wedges of the table are cut too
+};
+
+// Sweeps that overlap in time, each in a field of its own, must give the
+// field and the sweep count of the one sweep after the other.
+TEST_P(CrewSolve, StaticSolveMatchesTheClassicSweepBitForBit) {
+    const auto& [wc, path, cc] = GetParam();
+    GridWedge classic(wc), kernel(wc);
+    const auto expected = runClassicStatic(classic);
+    const auto got =
+        withCrew(cc.size, cc.helpers, cc.helpersFirst, [&](pressure::Crew* crew) { return solveStatic(kernel, path, crew); });
+    EXPECT_EQ(got.sweeps, expected.sweeps);
+    EXPECT_EQ(got.converged, expected.converged);
+    EXPECT_TRUE(sameBits(kernel.P, classic.P)) << "first difference " << firstDifference(kernel.P, classic.P);
+}
+
+TEST_P(CrewSolve, PerturbationSolveMatchesTheClassicSweepBitForBit) {
+    const auto& [wc, path, cc] = GetParam();
+    const PerturbationRun r =
+        withCrew(cc.size, cc.helpers, cc.helpersFirst,
+                 [&](pressure::Crew* crew) { return solvePerturbationBoth(wc, path, crew); });
+    EXPECT_EQ(r.got.sweeps, r.expected.sweeps);
+    EXPECT_EQ(r.got.converged, r.expected.converged);
+    EXPECT_TRUE(sameBits(r.kernel, r.classic)) << "first difference " << firstDifference(r.kernel, r.classic);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wedges, CrewSolve,
+    ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(Path::Portable, Path::Avx2, Path::Avx512),
+                       ::testing::Values(CrewCase{2, 1, true}, CrewCase{4, 3, true}, CrewCase{3, 0, true},
+                                         CrewCase{2, 4, true}, CrewCase{3, 2, false})),
+    [](const ::testing::TestParamInfo<CrewSolve::ParamType>& info) {
+        const CrewCase& c = std::get<2>(info.param);
+        return std::string(std::get<0>(info.param).name) + "_" + relaxation::name(std::get<1>(info.param)) +
+               "_crew" + std::to_string(c.size) + "_helpers" + std::to_string(c.helpers) +
+               (c.helpersFirst ? "" : "_late");
+    });
+
+// One crew for the solves of a wedge one after the other (as the retries
+// with a smaller relaxation factor make them): helpers stay for each.
+TEST(CrewSolve, ServesSeveralSolvesInARow) {
+    const talwen::testing::SmallBands smallBands;
+    const WedgeCase wc = kCases[6];  // FullSize121x41
+    const Path path = relaxation::activePath();
+    withCrew(3, 2, true, [&](pressure::Crew* crew) {
+        for (int round = 0; round < 3; ++round) {
+            GridWedge classic(wc), kernel(wc);
+            const auto expected = runClassicStatic(classic);
+            const auto got = solveStatic(kernel, path, crew);
+            EXPECT_EQ(got.sweeps, expected.sweeps) << "round " << round;
+            EXPECT_TRUE(sameBits(kernel.P, classic.P)) << "round " << round;
+        }
+        return 0;
+    });
+}
 
 // The cases must reach what they are named for, or the comparison above
 // proves less than it claims.

@@ -1,0 +1,358 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "model/cancel.hpp"
+#include "pressure/crew.hpp"
+#include "pressure/relaxation_layout.hpp"
+
+namespace talwen::pressure {
+
+void Crew::help() {
+    unsigned long long joined = 0;
+    std::unique_lock lock(mutex_);
+    present_.fetch_add(1);
+    for (;;) {
+        changed_.wait(lock, [&] { return finished_ || (open_ && opened_ != joined); });
+        if (finished_) break;
+        Solve* solve = open_;
+        joined = opened_;
+        ++working_;
+        lock.unlock();
+        solve->work();
+        lock.lock();
+        --working_;
+        changed_.notify_all();
+    }
+    present_.fetch_sub(1);
+}
+
+void Crew::finish() {
+    {
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    changed_.notify_all();
+}
+
+void Crew::open(Solve& solve) {
+    {
+        const std::lock_guard lock(mutex_);
+        open_ = &solve;
+        ++opened_;
+    }
+    changed_.notify_all();
+}
+
+void Crew::close() {
+    std::unique_lock lock(mutex_);
+    open_ = nullptr;
+    changed_.wait(lock, [&] { return working_ == 0; });
+}
+
+namespace relaxation {
+namespace {
+std::atomic<int> leastBandNodes{1500};
+}  // namespace
+
+int bandNodes() { return leastBandNodes.load(std::memory_order_relaxed); }
+void setBandNodes(int nodes) { leastBandNodes.store(nodes > 0 ? nodes : 1, std::memory_order_relaxed); }
+
+}  // namespace relaxation
+
+namespace relaxation::detail {
+namespace {
+
+// A value one thread sets and others wait for. Waiting is busy for up to
+// kSpin, as most waits between bands end sooner and a sleeping thread is slow
+// to wake, then asleep; only a set() that finds a sleeper calls the system to
+// wake it.
+constexpr std::chrono::microseconds kSpin{50};
+
+template <class T>
+struct alignas(64) Signal {
+    std::atomic<T> value;
+    std::atomic<int> sleepers{0};
+
+    explicit Signal(T v = T{}) : value(v) {}
+    void set(T v) {
+        value.store(v);  // sequentially consistent with the sleepers' count
+        if (sleepers.load() > 0) value.notify_all();
+    }
+    // Until ready(value); false once givenUp(): whoever makes that true sets
+    // this signal afterwards.
+    template <class Ready, class GivenUp>
+    bool waitUntil(Ready ready, GivenUp givenUp) {
+        std::chrono::steady_clock::time_point until{};
+        for (unsigned spins = 0;; ++spins) {
+            const T v = value.load();
+            if (ready(v)) return !givenUp();
+            if (givenUp()) return false;
+            if (spins % 64 == 0) {
+                const auto now = std::chrono::steady_clock::now();
+                if (spins == 0) {
+                    until = now + kSpin;
+                } else if (now > until) {
+                    sleepers.fetch_add(1);
+                    if (value.load() == v) value.wait(v);
+                    sleepers.fetch_sub(1);
+                    continue;
+                }
+            }
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+};
+
+// Progress of a band: sweep * kScale + its groups of rows done in that sweep;
+// (s + 1) * kScale once sweep s is done.
+constexpr long long kScale = 1LL << 32;
+constexpr long long kDone = LLONG_MAX;  // the solve has ended
+
+// Progress `need` or more.
+struct AtLeast {
+    long long need;
+    bool operator()(long long p) const { return p >= need; }
+};
+
+// One solve shared by the crew. Sweep s (1, 2, ...) of band b reads the
+// band's field s - 1 and writes its field s (field 0 holds the start). It
+// starts once band b - 1 has done sweep s, taking the new values of the row
+// above from it, and starts its last group once band b + 1 has done the
+// first group of sweep s - 1, taking the old values of the row below. A sweep
+// starts once the sweep that last read its fields has been tested.
+class BandSolve final : public Crew::Solve {
+public:
+    BandSolve(Layout& L, const Wavefront& whole, Sweep sweep, Settled test, bool edgesTested, const void* problem,
+              int IMAX)
+        : L_(L), whole_(whole), sweep_(sweep), test_(test), edgesTested_(edgesTested), problem_(problem),
+          lastSweep_(IMAX >= 2 ? IMAX - 1 : INT_MAX), bands_(static_cast<int>(L.bands.size())),
+          fields_(static_cast<int>(L.bands.front().fields.size())),
+          progress_(std::make_unique<Signal<long long>[]>(L.bands.size())),
+          settled_(std::make_unique<Flag[]>(L.bands.size() * L.bands.front().fields.size())) {
+        // sweep 0, the start, is done
+        for (int b = 0; b < bands_; ++b) progress_[b].value.store(kScale);
+    }
+
+    void work() override {
+        const int band = nextBand_.fetch_add(1);
+        if (band >= bands_) return;
+        Layout::Band& B = L_.bands[static_cast<std::size_t>(band)];
+        std::vector<double> before(static_cast<std::size_t>(B.rows + 2));
+        for (int s = 1;; ++s) {
+            if (s > lastSweep_ || s > stopAt_.load()) return;
+            const auto stopped = [&] { return stopAt_.load(std::memory_order_relaxed) < s; };
+            if (!checked_.waitUntil([&](int c) { return c >= s - fields_ + 1; }, stopped)) return;
+            if (band > 0) {
+                // the row above, swept by band - 1 in this sweep
+                if (!progress_[band - 1].waitUntil(AtLeast{(s + 1) * kScale}, stopped)) return;
+                takeRow(L_.bands[static_cast<std::size_t>(band - 1)].haloBottom, s, B, 0);
+            }
+            Hooks h{this, s, band};
+            Wavefront f = whole_;
+            f.rows = B.rows;
+            f.stride = B.stride;
+            f.old = field(B, s - 1) + Layout::kShift;
+            f.field = field(B, s) + Layout::kShift;
+            f.negDI += B.first;
+            f.EI += B.first;
+            f.F1I += B.first;
+            f.WI += B.first;
+            f.source = B.source.data() + Layout::kShift;
+            f.frozen = B.frozen.data() + Layout::kShift;
+            f.crew = &h;
+            f.groupStarts = groupStarts;
+            f.groupDone = groupDone;
+            sweep_(f);
+            if (h.abandoned) return;
+            if (band + 1 < bands_) giveRow(B, s, B.rows, B.haloBottom);
+            // the mid-plane test of the band's rows (and of the edge row it
+            // holds): the sweep passes if it passes in every band
+            const double* old = field(B, s - 1);
+            const double* now = field(B, s);
+            const int top = band == 0 && edgesTested_ ? 0 : 1;
+            const int bottom = band + 1 == bands_ && edgesTested_ ? B.rows + 1 : B.rows;
+            for (int a = top; a <= bottom; ++a) before[static_cast<std::size_t>(a)] = old[B.index(a, L_.nc)];
+            const bool settled = test_(problem_, top, bottom, before.data(), &now[B.index(0, L_.nc)], B.stride + 1);
+            settledBand(band, s).store(settled, std::memory_order_relaxed);
+            publish(band, (s + 1) * kScale);
+            if (band + 1 < bands_) continue;
+            // the bottom band: every band has done sweep s
+            bool all = true;
+            for (int b = 0; b < bands_; ++b) all = all && settledBand(b, s).load(std::memory_order_relaxed);
+            if (all) converged_ = true;
+            else if (cancelRequested()) cancelled_ = true;
+            const bool last = converged_ || cancelled_ || s == lastSweep_;
+            if (last) stopAt_.store(s);
+            checked_.set(s);
+            if (last) {
+                // wake the bands waiting on each other: they find the solve
+                // ended
+                for (int b = 0; b < bands_; ++b) publish(b, kDone);
+                return;
+            }
+        }
+    }
+
+    // Waits until the solve has its last sweep tested; the sweep.
+    Outcome outcome() {
+        checked_.waitUntil(
+            [&](int c) {
+                const int last = stopAt_.load();
+                return last != INT_MAX && c >= last;
+            },
+            [] { return false; });
+        Outcome out;
+        out.sweeps = stopAt_.load();
+        out.converged = converged_;
+        out.cancelled = cancelled_;
+        return out;
+    }
+
+private:
+    struct Hooks {
+        BandSolve* solve;
+        int s, band;
+        bool abandoned = false;
+    };
+
+    std::atomic<bool>& settledBand(int band, int s) {
+        return settled_[static_cast<std::size_t>((s % fields_) * bands_ + band)].value;
+    }
+
+    double* field(Layout::Band& B, int s) { return B.fields[static_cast<std::size_t>(s % fields_)].data(); }
+
+    // Row a of band B's field of sweep s into its halo (a row of a
+    // neighbour's), whose readers then touch no line of B's fields.
+    void giveRow(Layout::Band& B, int s, int a, Field& halo) {
+        const double* in = field(B, s);
+        double* out = &halo[static_cast<std::size_t>(s % fields_) * B.haloWidth];
+        for (int b = 0; b <= L_.nc; ++b) out[b] = in[B.index(a, b)];
+    }
+    // A neighbour's halo of sweep s into row a of B's field of sweep s.
+    void takeRow(const Field& halo, int s, Layout::Band& B, int a) {
+        const double* in = &halo[static_cast<std::size_t>(s % fields_) * B.haloWidth];
+        double* out = field(B, s);
+        for (int b = 0; b <= L_.nc; ++b) out[B.index(a, b)] = in[b];
+    }
+
+    void publish(int band, long long progress) { progress_[band].set(progress); }
+
+    static bool groupStarts(void* crew, int group, int groups) {
+        Hooks& h = *static_cast<Hooks*>(crew);
+        BandSolve& r = *h.solve;
+        const auto stopped = [&] { return r.stopAt_.load(std::memory_order_relaxed) < h.s; };
+        if (stopped()) {
+            h.abandoned = true;
+            return false;
+        }
+        if (group == groups - 1 && h.band + 1 < r.bands_) {
+            // the row below, as band + 1 left it in the sweep before
+            if (!r.progress_[h.band + 1].waitUntil(AtLeast{(h.s - 1) * kScale + 1}, stopped)) {
+                h.abandoned = true;
+                return false;
+            }
+            Layout::Band& B = r.L_.bands[static_cast<std::size_t>(h.band)];
+            r.takeRow(r.L_.bands[static_cast<std::size_t>(h.band + 1)].haloTop, h.s - 1, B, B.rows + 1);
+        }
+        return true;
+    }
+
+    static void groupDone(void* crew, int group) {
+        const Hooks& h = *static_cast<Hooks*>(crew);
+        BandSolve& r = *h.solve;
+        // the first group holds the band's first row: the band above needs it
+        if (group == 0 && h.band > 0) {
+            Layout::Band& B = r.L_.bands[static_cast<std::size_t>(h.band)];
+            r.giveRow(B, h.s, 1, B.haloTop);
+        }
+        r.publish(h.band, h.s * kScale + group + 1);
+    }
+
+    Layout& L_;
+    const Wavefront whole_;
+    const Sweep sweep_;
+    const Settled test_;
+    const bool edgesTested_;
+    const void* const problem_;
+    const int lastSweep_;
+    const int bands_;
+    const int fields_;
+    std::unique_ptr<Signal<long long>[]> progress_;  // by band
+    struct alignas(64) Flag {
+        std::atomic<bool> value{false};
+    };
+    std::unique_ptr<Flag[]> settled_;  // by field and band: the band's rows passed the test
+    std::atomic<int> nextBand_{0};
+    Signal<int> checked_{0};           // sweeps 1 .. checked_ are tested
+    std::atomic<int> stopAt_{INT_MAX};  // the sweep that ends the solve
+    bool converged_ = false, cancelled_ = false;  // written before checked_ reaches stopAt_
+};
+
+// Cuts the wedge of L into `count` bands of whole groups of `groupRows` rows,
+// each with `fields` fields holding the wedge's field (and for a
+// perturbation its free term and frozen nodes).
+void cutBands(Layout& L, int count, int groupRows, int fields, bool perturbation) {
+    const int groups = (L.nr + groupRows - 1) / groupRows;
+    L.bands.resize(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n) {
+        Layout::Band& B = L.bands[static_cast<std::size_t>(n)];
+        B.first = groups * n / count * groupRows;
+        B.rows = std::min(L.nr, groups * (n + 1) / count * groupRows) - B.first;
+        B.stride = (B.rows + kMaxLanes + 2 + 7) / 8 * 8;
+        const std::size_t size = static_cast<std::size_t>(B.rows + L.nc + 2 * kMaxLanes + 3) *
+                                     static_cast<std::size_t>(B.stride) + Layout::kShift;
+        const auto copy = [&](Field& to, const Field& from) {
+            if (to.size() < size) to.resize(size, 0.0);
+            for (int a = 0; a <= B.rows + 1; ++a)
+                for (int b = 0; b <= L.nc; ++b) to[B.index(a, b)] = from[L.index(B.first + a, b)];
+        };
+        B.haloWidth = static_cast<std::size_t>(L.nc + 8) / 8 * 8;
+        B.haloTop.assign(B.haloWidth * static_cast<std::size_t>(fields), 0.0);
+        B.haloBottom.assign(B.haloWidth * static_cast<std::size_t>(fields), 0.0);
+        B.fields.resize(static_cast<std::size_t>(fields));
+        for (Field& f : B.fields) copy(f, L.field);
+        // the start's first and last rows, as sweep 0 left them
+        for (int b = 0; b <= L.nc; ++b) {
+            B.haloTop[static_cast<std::size_t>(b)] = L.field[L.index(B.first + 1, b)];
+            B.haloBottom[static_cast<std::size_t>(b)] = L.field[L.index(B.first + B.rows, b)];
+        }
+        if (perturbation) {
+            copy(B.source, L.source);
+            copy(B.frozen, L.frozen);
+        }
+    }
+}
+
+}  // namespace
+
+Outcome relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, int groupRows, bool perturbation,
+                      Settled settled, const void* problem, int IMAX, Crew& crew, const double*& result) {
+    // a band for the leader and each helper here
+    const int bands = std::min(1 + static_cast<int>(crew.helpers()), bandsAtMost(L.nr, L.nc, groupRows));
+    // A band is at most one sweep ahead of the band below it: a field for
+    // the sweep of each band, the one before the oldest, and one for the
+    // test that still reads that.
+    cutBands(L, bands, groupRows, bands + 2, perturbation);
+    BandSolve solve(L, f, sweep, settled, !perturbation, problem, IMAX);
+    crew.open(solve);
+    solve.work();
+    const Outcome out = solve.outcome();
+    crew.close();
+    // the bands' rows of the last sweep back into the wedge's field
+    for (const Layout::Band& B : L.bands) {
+        const Field& last = B.fields[static_cast<std::size_t>(out.sweeps) % B.fields.size()];
+        for (int a = 1; a <= B.rows; ++a)
+            for (int b = 0; b <= L.nc; ++b) L.field[L.index(B.first + a, b)] = last[B.index(a, b)];
+    }
+    result = L.field.data();
+    return out;
+}
+
+}  // namespace relaxation::detail
+}  // namespace talwen::pressure
