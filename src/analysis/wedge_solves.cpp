@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "film/film.hpp"
+#include "pressure/crew.hpp"
+#include "pressure/relaxation.hpp"
 
 namespace talwen::analysis {
 
@@ -41,6 +43,26 @@ unsigned usefulThreads(const ExecutionContext& exec, int wedges) {
     return std::clamp(exec.threads, 1u, most);
 }
 
+// Threads for tasks of the given weights, `threads` in all: one each, then
+// each spare thread to the task with the most weight per thread that can take
+// one more (up to `most`); tasks below `worth` get none.
+std::vector<unsigned> crewSizes(const std::vector<long long>& weight, const std::vector<int>& most, unsigned threads,
+                                long long worth) {
+    std::vector<unsigned> size(weight.size(), 1);
+    for (unsigned spare = threads > weight.size() ? threads - static_cast<unsigned>(weight.size()) : 0; spare > 0;
+         --spare) {
+        std::size_t best = weight.size();
+        for (std::size_t n = 0; n < weight.size(); ++n) {
+            if (weight[n] < worth || size[n] >= static_cast<unsigned>(most[n])) continue;
+            // weight / size, compared without division
+            if (best == weight.size() || weight[n] * size[best] > weight[best] * size[n]) best = n;
+        }
+        if (best == weight.size()) break;
+        ++size[best];
+    }
+    return size;
+}
+
 // Copies the rows IFP .. IFK of every axial line.
 void copyRows(const Array2& from, Array2& to, const Wedge& w) {
     for (int j = 1; j <= from.cols(); ++j)
@@ -62,6 +84,7 @@ WedgeSolves::WedgeSolves(const Derived& d, WorkArrays& wa, const ExecutionContex
     static_.resize(static_cast<std::size_t>(LKL));
     perturbed_.resize(static_cast<std::size_t>(LKL));
     staticUpdates_.assign(static_cast<std::size_t>(LKL), 0);
+    lastUpdates_.assign(static_cast<std::size_t>(LKL), 0);
 }
 
 WedgeSolves::~WedgeSolves() {
@@ -78,8 +101,7 @@ void WedgeSolves::startThreadsWhenWorth(unsigned useful) {
     long long done = 0;
     long long firstSolve = 0;
     for (const long long u : staticUpdates_) done += u;
-    for (const Wedge& w : wedges_) firstSolve += static_cast<long long>(w.NFI - 2) * (lim_.NZ - 1);
-    firstSolve *= d_.grid.mostLines;
+    for (const Wedge& w : wedges_) firstSolve += firstSolveUpdates(w);
     if (std::max(done, firstSolve) < worthUpdates_) return;
     if (mayBorrow) {
         const unsigned got = budget_->take(useful - threads_);
@@ -93,6 +115,12 @@ void WedgeSolves::startThreadsWhenWorth(unsigned useful) {
     // Wedges solved side by side each sweep a pressure array of their own:
     // neighbouring wedges' rows share cache lines in the global array.
     if (wedgeP_.empty()) wedgeP_.assign(wedges_.size(), Array2(d_.grid.totalLines, d_.grid.axialLines));
+}
+
+// A first solve from a cleared field takes at least about as many sweeps as
+// the wedges have lines.
+long long WedgeSolves::firstSolveUpdates(const Wedge& w) const {
+    return static_cast<long long>(w.NFI - 2) * (lim_.NZ - 1) * d_.grid.mostLines;
 }
 
 std::vector<std::size_t> WedgeSolves::dearestFirst(std::size_t perWedge) const {
@@ -112,6 +140,42 @@ std::vector<std::size_t> WedgeSolves::dearestFirst(std::size_t perWedge) const {
     return order;
 }
 
+// The solutions, `perWedge` per wedge, dearest first; when there are more
+// threads than solutions, the spare ones join the dearest as crews
+// (pressure/crew.hpp). A solution worth a crew makes worthUpdates_ node
+// updates at least (judged by its wedge's last static solution).
+template <class Solve>
+void WedgeSolves::runWithCrews(std::size_t perWedge, const Solve& solve) {
+    const std::vector<std::size_t> order = dearestFirst(perWedge);
+    const std::size_t tasks = order.size();
+    std::vector<long long> weight(tasks);
+    std::vector<int> most(tasks);
+    for (std::size_t t = 0; t < tasks; ++t) {
+        const std::size_t n = t / perWedge;
+        weight[t] = lastUpdates_[n] > 0 ? lastUpdates_[n] : firstSolveUpdates(wedges_[n]);
+        most[t] = pressure::relaxation::crewLimit(wedges_[n].NFI - 2, lim_.NZ - 1);
+    }
+    const std::vector<unsigned> size = crewSizes(weight, most, pool_->threads(), worthUpdates_);
+    std::vector<std::unique_ptr<pressure::Crew>> crews(tasks);
+    std::vector<std::size_t> helping;  // the solution each helper joins
+    for (std::size_t t = 0; t < tasks; ++t) {
+        if (size[t] < 2) continue;
+        crews[t] = std::make_unique<pressure::Crew>(size[t]);
+        helping.insert(helping.end(), size[t] - 1, t);
+    }
+    // the solutions first: a helper's solution is handed out before it
+    pool_->run(tasks + helping.size(), [&](std::size_t i, unsigned worker) {
+        const CancelScope scope(cancel_);  // the pool's threads look at the same token
+        if (i < tasks) {
+            pressure::Crew* crew = crews[order[i]].get();
+            const pressure::CrewLeader leader(crew);
+            solve(order[i], worker, crew);
+        } else {
+            crews[helping[i - tasks]]->help();
+        }
+    });
+}
+
 const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bool firstEvaluation) {
     const int NZ = lim_.NZ;
     const double PZ = d_.supply.pressure;
@@ -119,7 +183,7 @@ const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bo
     const pressure::NodeCoefficients coef{wa_.DI, wa_.EI, wa_.F1I, wa_.WI};
     FirstStop stop;
 
-    const auto solve = [&](std::size_t n, unsigned worker) {
+    const auto solve = [&](std::size_t n, unsigned worker, pressure::Crew* crew) {
         StaticWedge& r = static_[n];
         r = StaticWedge{};
         if (stop.before(n)) return;
@@ -148,18 +212,17 @@ const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bo
         Array2& P = wedgeP_.empty() ? wa_.P : wedgeP_[n];
         if (&P != &wa_.P) copyRows(wa_.P, P, w);
         r.outcome = pressure::NOSREY(wa_.H, wa_.DHQ, coef, s.POM1, w, DZ_, lim_, P, r.WXL, r.WYL, r.events,
-                                     &r.nodeUpdates);
+                                     &r.nodeUpdates, crew);
         if (&P != &wa_.P) copyRows(P, wa_.P, w);
         if (!r.outcome.completed()) stop.record(n);
     };
 
-    startThreadsWhenWorth(static_cast<unsigned>(wedges_.size()));
-    const std::vector<std::size_t> order = dearestFirst(1);
-    pool_->run(order.size(), [&](std::size_t i, unsigned worker) {
-        const CancelScope scope(cancel_);  // the pool's threads look at the same token
-        solve(order[i], worker);
-    });
-    for (std::size_t n = 0; n < static_.size(); ++n) staticUpdates_[n] += static_[n].nodeUpdates;
+    startThreadsWhenWorth(static_cast<unsigned>(wedges_.size()) * coefficients::kMotions);
+    runWithCrews(1, solve);
+    for (std::size_t n = 0; n < static_.size(); ++n) {
+        staticUpdates_[n] += static_[n].nodeUpdates;
+        lastUpdates_[n] = static_[n].nodeUpdates;
+    }
     return static_;
 }
 
@@ -175,7 +238,7 @@ const std::vector<PerturbedWedge>& WedgeSolves::perturb() {
     FirstStop stop;
 
     // Task i: motion i % 4 of wedge i / 4, the order of the serial solution.
-    const auto solve = [&](std::size_t i, unsigned worker) {
+    const auto solve = [&](std::size_t i, unsigned worker, pressure::Crew* crew) {
         if (stop.before(i)) return;
         const Wedge& w = wedges_[i / kMotions];
         const int motion = static_cast<int>(i % kMotions);
@@ -183,16 +246,12 @@ const std::vector<PerturbedWedge>& WedgeSolves::perturb() {
         Motion& m = motions[i];
         coefficients::perturbationSource(motion, wa_.P, wa_.H, wa_.DHQ, coef, w, DZ_, lim_.NZ, s.R);
         m.outcome = coefficients::perturbedForce(wa_.P, coef, s.R, w, DZ_, lim_, s.PS, s.POM1, m.forceX,
-                                                 m.forceY, &m.nodeUpdates);
+                                                 m.forceY, &m.nodeUpdates, crew);
         if (!m.outcome.completed()) stop.record(i);
     };
 
     startThreadsWhenWorth(static_cast<unsigned>(wedges_.size() * kMotions));
-    const std::vector<std::size_t> order = dearestFirst(kMotions);
-    pool_->run(order.size(), [&](std::size_t i, unsigned worker) {
-        const CancelScope scope(cancel_);  // the pool's threads look at the same token
-        solve(order[i], worker);
-    });
+    runWithCrews(kMotions, solve);
 
     for (std::size_t n = 0; n < wedges_.size(); ++n) {
         PerturbedWedge& p = perturbed_[n];

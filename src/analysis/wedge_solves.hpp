@@ -59,6 +59,9 @@ public:
 private:
     struct Scratch;
     std::vector<std::size_t> dearestFirst(std::size_t perWedge) const;
+    long long firstSolveUpdates(const Wedge& w) const;
+    template <class Solve>
+    void runWithCrews(std::size_t perWedge, const Solve& solve);
     void startThreadsWhenWorth(unsigned useful);
 
     const Derived& d_;
@@ -77,6 +80,7 @@ private:
     std::vector<StaticWedge> static_;
     std::vector<PerturbedWedge> perturbed_;
     std::vector<long long> staticUpdates_;  // node updates of each wedge's static solutions so far
+    std::vector<long long> lastUpdates_;    // and of its last one
 };
 
 }  // namespace talwen::analysis

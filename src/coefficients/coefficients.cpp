@@ -115,12 +115,12 @@ void perturbationSource(int motion, const Array2& P, const Array1& H, const Arra
 
 Outcome perturbedForce(const Array2& P, const pressure::NodeCoefficients& c, const Array2& R, const Wedge& w,
                        double DZ, const pressure::SolverLimits& lim, Array2& PS, Array1& POM1,
-                       double& forceX, double& forceY, long long* nodeUpdates) {
+                       double& forceX, double& forceY, long long* nodeUpdates, pressure::Crew* crew) {
     const int NZ = lim.NZ;
     // every motion starts from a cleared field
     for (int k = 1; k <= NZ; ++k)
         for (int m = 1; m <= w.NFI; ++m) PS(m, k) = 0.0;
-    const Outcome o = pressure::SOR1(P, c, R, w, lim, PS, nodeUpdates);
+    const Outcome o = pressure::SOR1(P, c, R, w, lim, PS, nodeUpdates, crew);
     if (!o.completed()) return o;
     pressure::NOSNO1(PS, POM1, w, DZ, NZ, forceX, forceY);
     return o;

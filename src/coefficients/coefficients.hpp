@@ -62,7 +62,8 @@ void perturbationSource(int motion, const Array2& P, const Array1& H, const Arra
 //   reads P, c, R; writes PS (the perturbation), POM1 (scratch)
 Outcome perturbedForce(const Array2& P, const pressure::NodeCoefficients& c, const Array2& R, const Wedge& w,
                        double DZ, const pressure::SolverLimits& lim, Array2& PS, Array1& POM1,
-                       double& forceX, double& forceY, long long* nodeUpdates = nullptr);
+                       double& forceX, double& forceY, long long* nodeUpdates = nullptr,
+                       pressure::Crew* crew = nullptr);
 
 // The coefficients that the force of motion `motion` gives: stiffness
 // C1n, C2n for the displacements, damping D1n, D2n for the velocities.

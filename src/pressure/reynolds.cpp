@@ -68,7 +68,7 @@ double relaxationFactor(const Wedge& w, double ZL, int NZ) {
 }
 
 Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, Array2& P, EventSink& events,
-            long long* nodeUpdates) {
+            long long* nodeUpdates, Crew* crew) {
     const int NZ = lim.NZ;
     const int IFP = w.IFP, IFK = w.IFK;
     double omega = relaxationFactor(w, lim.ZL, NZ);
@@ -100,7 +100,7 @@ Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, 
         problem.omega = omega;
         problem.TOL = lim.TOL;
         problem.IMAX = lim.IMAX;
-        const relaxation::Outcome outcome = relaxation::solveStatic(problem);
+        const relaxation::Outcome outcome = relaxation::solveStatic(problem, std::nullopt, crew);
         if (nodeUpdates)
             *nodeUpdates += static_cast<long long>(outcome.sweeps) * (IFK - IFP - 1) * (NZ - 1);
         if (outcome.converged) return Outcome{};
@@ -137,7 +137,7 @@ void NOSNO1(const Array2& PS, Array1& POM1, const Wedge& w, double DZ, int NZ, d
 
 Outcome NOSREY(const Array1& H, const Array1& DHQ, const NodeCoefficients& c, Array1& POM1, const Wedge& w,
                double DZ, const SolverLimits& lim, Array2& P, double& WXL, double& WYL, EventSink& events,
-               long long* nodeUpdates) {
+               long long* nodeUpdates, Crew* crew) {
     const double DFI = w.DFI;
     const double s = (DFI / DZ) * (DFI / DZ);
     const double A0 = -((s + 1.0) + (s + 1.0));
@@ -149,14 +149,14 @@ Outcome NOSREY(const Array1& H, const Array1& DHQ, const NodeCoefficients& c, Ar
         const double Hk = H(k);
         c.WI(k) = (DHQ(k) * (-0.5) * (DFI * DFI)) / (Hk * Hk * Hk * (A0 * K12));
     }
-    const Outcome o = SOR(c, w, lim, P, events, nodeUpdates);
+    const Outcome o = SOR(c, w, lim, P, events, nodeUpdates, crew);
     if (!o.completed()) return o;
     NOSNO(P, POM1, w, DZ, lim.NZ, WXL, WYL);
     return o;
 }
 
 Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const Wedge& w, const SolverLimits& lim,
-             Array2& PS, long long* nodeUpdates) {
+             Array2& PS, long long* nodeUpdates, Crew* crew) {
     const int NZ = lim.NZ;
     const int NFI = w.NFI, IFK = w.IFK;
     const double omega = relaxationFactor(w, lim.ZL, NZ);
@@ -177,7 +177,7 @@ Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const 
     problem.omega = omega;
     problem.TOL = lim.TOL;
     problem.IMAX = lim.IMAX;
-    const relaxation::Outcome outcome = relaxation::solvePerturbation(problem);
+    const relaxation::Outcome outcome = relaxation::solvePerturbation(problem, std::nullopt, crew);
     if (nodeUpdates)
         *nodeUpdates += static_cast<long long>(outcome.sweeps) * (NFI - 2) * (NZ - 1);
     if (outcome.converged) return Outcome{};

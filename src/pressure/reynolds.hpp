@@ -35,6 +35,8 @@
 
 namespace talwen::pressure {
 
+class Crew;
+
 // −1/12 as held in single precision: the factors 6 and 12 of the Reynolds
 // equation are written with it.
 inline constexpr double K12 = -0.0833333358168602;
@@ -64,9 +66,10 @@ double relaxationFactor(const Wedge& w, double ZL, int NZ);
 // Retries with smaller factors (a SweepLimitReached event at each limit); returns
 // StaticSolverLimit when even the last retry does not converge.
 // `nodeUpdates`, when given, counts the node updates made. Returns Interrupted
-// when the calculation of this thread is asked to stop (cancel.hpp).
+// when the calculation of this thread is asked to stop (cancel.hpp). With a
+// `crew`, its helpers sweep bands of the wedge (crew.hpp): the same bits.
 Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, Array2& P, EventSink& events,
-            long long* nodeUpdates = nullptr);
+            long long* nodeUpdates = nullptr, Crew* crew = nullptr);
 
 // Film force (WXL, WYL) of the static pressure of wedge `w` in P.
 //   reads P; writes POM1 (the axial integral of each local row), WXL, WYL.
@@ -82,7 +85,7 @@ void NOSNO1(const Array2& PS, Array1& POM1, const Wedge& w, double DZ, int NZ, d
 //           perturbations), P, POM1, WXL, WYL
 Outcome NOSREY(const Array1& H, const Array1& DHQ, const NodeCoefficients& c, Array1& POM1, const Wedge& w,
                double DZ, const SolverLimits& lim, Array2& P, double& WXL, double& WYL, EventSink& events,
-               long long* nodeUpdates = nullptr);
+               long long* nodeUpdates = nullptr, Crew* crew = nullptr);
 
 // Over-relaxation of a pressure perturbation of wedge `w`.
 //   reads   P (static field: its zeros are frozen), c, R (source, local rows)
@@ -90,6 +93,6 @@ Outcome NOSREY(const Array1& H, const Array1& DHQ, const NodeCoefficients& c, Ar
 // Returns PerturbationSolverLimit at the sweep limit, Interrupted when the
 // calculation of this thread is asked to stop (cancel.hpp).
 Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const Wedge& w, const SolverLimits& lim,
-             Array2& PS, long long* nodeUpdates = nullptr);
+             Array2& PS, long long* nodeUpdates = nullptr, Crew* crew = nullptr);
 
 }  // namespace talwen::pressure

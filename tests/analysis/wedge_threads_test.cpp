@@ -19,6 +19,7 @@
 #include "io/reader.hpp"
 #include "io/text.hpp"
 #include "model/work_arrays.hpp"
+#include "support/small_bands.hpp"
 
 namespace {
 
@@ -160,6 +161,8 @@ std::vector<Case> cases() {
 class WedgeThreads : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WedgeThreads, EveryThreadCountGivesTheWedgeByWedgeResult) {
+    // threads beyond one a solution join the dearest as crews, even here
+    const talwen::testing::SmallBands smallBands;
     const Case& c = GetParam();
     const Computed serial = compute(c.data, 1);
     ASSERT_EQ(serial.op.outcome.status, c.status) << reason(serial.op.outcome);
@@ -197,7 +200,9 @@ DataSet referenceData(const std::string& name) {
     return input::DANE(input::readWholeFile(file).value_or(""), file.string()).data;
 }
 
-TEST(WedgeThreads, ReferenceDataSetsGiveTheSameBitsOnFourThreads) {
+// On four threads, and on twenty with every spare thread in a crew that cuts
+// its wedge into bands however small.
+TEST(WedgeThreads, ReferenceDataSetsGiveTheSameBitsOnFourAndTwentyThreads) {
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALWEN_TEST_DATA) / "reference")) {
         if (!entry.is_directory()) continue;
         const std::string name = entry.path().filename().string();
@@ -207,6 +212,10 @@ TEST(WedgeThreads, ReferenceDataSetsGiveTheSameBitsOnFourThreads) {
         const Computed side = compute(d, 4);
         expectSameBits(serial.op, side.op);
         EXPECT_EQ(serial.events, side.events);
+        const talwen::testing::SmallBands smallBands;
+        const Computed crews = compute(d, 20);
+        expectSameBits(serial.op, crews.op);
+        EXPECT_EQ(serial.events, crews.events);
     }
 }
 
