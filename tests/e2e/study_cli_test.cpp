@@ -42,7 +42,6 @@ std::string withValue(const std::string& text, std::size_t index, std::size_t po
 }
 
 constexpr std::size_t kRecordB = 13;  // OBR D L BR CR LKL
-constexpr std::size_t kRecordF = 22;  // NPZ TOL IMAX DOKW ISOM DXY0 IDRUK
 
 // The words a classic run of `dataSet` prints for EPS, GAM, FI, GM, QC, PMAX,
 // HMIN (.CHA) and OMEGAGR (.DYN), in the order of the study table.

@@ -23,7 +23,6 @@ using talwen::testing::WorkDir;
 
 const std::string kName = "CYL2G001";
 constexpr std::size_t kRecordB = 13;  // OBR D L BR CR LKL, one record per line
-constexpr std::size_t kRecordA = 12;  // WZ ALFW ...
 
 std::string referenceText() {
     return readFile(fs::path(TALWEN_TEST_DATA) / "reference" / kName / (kName + ".DAN"));

@@ -261,7 +261,9 @@ protected:
 // Sweeps that overlap in time, each in a field of its own, must give the
 // field and the sweep count of the one sweep after the other.
 TEST_P(CrewSolve, StaticSolveMatchesTheClassicSweepBitForBit) {
-    const auto& [wc, path, cc] = GetParam();
+    const WedgeCase& wc = std::get<0>(GetParam());
+    const Path path = std::get<1>(GetParam());
+    const CrewCase& cc = std::get<2>(GetParam());
     GridWedge classic(wc), kernel(wc);
     const auto expected = runClassicStatic(classic);
     const auto got =
@@ -272,7 +274,9 @@ TEST_P(CrewSolve, StaticSolveMatchesTheClassicSweepBitForBit) {
 }
 
 TEST_P(CrewSolve, PerturbationSolveMatchesTheClassicSweepBitForBit) {
-    const auto& [wc, path, cc] = GetParam();
+    const WedgeCase& wc = std::get<0>(GetParam());
+    const Path path = std::get<1>(GetParam());
+    const CrewCase& cc = std::get<2>(GetParam());
     const PerturbationRun r =
         withCrew(cc.size, cc.helpers, cc.helpersFirst,
                  [&](pressure::Crew* crew) { return solvePerturbationBoth(wc, path, crew); });
