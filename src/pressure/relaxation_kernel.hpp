@@ -59,15 +59,16 @@ struct Pair {
 // wavefront has no ramps except at the ends of a group. The first slot's
 // group reads the row above from memory: it was updated at least two steps
 // before.
-template <class V, int R, bool Perturbation>
-inline void sweepGroups(const Wavefront& f) {
+template <class V, int R, bool Perturbation, bool Hooked>
+inline void sweepGroupsWith(const Wavefront& f) {
     using T = typename V::T;
     using M = typename V::M;
     constexpr int N = V::N;
     static_assert(N * R <= kMaxLanes, "more rows in flight than the layout's padding");
     const int nr = f.rows, nc = f.lines;
     double* const F = f.field;
-    const double* const O = f.old;
+    // a sweep without hooks is a sweep in place
+    const double* const O = Hooked ? f.old : F;
     const long S = f.stride;
     const T omega = V::set1(f.omega);
     const T laneIndex = V::rowIndex(0);
@@ -131,7 +132,8 @@ inline void sweepGroups(const Wavefront& f) {
             if (tr >= 0 && tr < L && g[r] < groups) {
                 const int a0 = g[r] * N + 1;
                 if (tr == 0) {
-                    if (f.groupStarts && !f.groupStarts(f.crew, g[r], groups)) return;
+                    if constexpr (Hooked)
+                        if (!f.groupStarts(f.crew, g[r], groups)) return;
                     // diagonal a0: the edge line's value for lane 0
                     prev[r] = V::load(F + a0 * S + a0);
                 }
@@ -141,7 +143,8 @@ inline void sweepGroups(const Wavefront& f) {
                     node(Flag<false>{}, r, a0, tr, up);
                 else
                     node(Flag<true>{}, r, a0, tr, up);
-                if (tr == L - 1 && f.groupDone) f.groupDone(f.crew, g[r]);
+                if constexpr (Hooked)
+                    if (tr == L - 1) f.groupDone(f.crew, g[r]);
             }
             if (++t[r] == period) {
                 t[r] = 0;
@@ -149,6 +152,14 @@ inline void sweepGroups(const Wavefront& f) {
             }
         }
     }
+}
+
+// The hooks are calls that may clobber every vector register: a sweep
+// without them (in place, alone) is compiled without them.
+template <class V, int R, bool Perturbation>
+inline void sweepGroups(const Wavefront& f) {
+    if (f.groupStarts) sweepGroupsWith<V, R, Perturbation, true>(f);
+    else sweepGroupsWith<V, R, Perturbation, false>(f);
 }
 
 }  // namespace

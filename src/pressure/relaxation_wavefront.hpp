@@ -23,7 +23,7 @@
 // sweep bands of rows of successive sweeps at once (see crew.hpp). The sweep
 // calls `groupStarts` before each group of rows (which may wait, or end the
 // sweep by answering false) and `groupDone` after it, in the order of the
-// groups.
+// groups: both or neither are set, and without them `old` is `field`.
 #pragma once
 
 namespace talwen::pressure::relaxation::detail {
