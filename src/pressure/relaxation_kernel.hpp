@@ -125,6 +125,30 @@ inline void sweepGroupsWith(const Wavefront& f) {
     };
 
     for (int s = 0; s < steps; ++s) {
+        // Steps in which every slot is inside the unmasked middle of a whole
+        // group: the same nodes in the same order, without the bookkeeping
+        // of the general step below.
+        int run = nc - 1;
+        bool steady = true;
+#pragma GCC unroll 8
+        for (int r = 0; r < R; ++r) {
+            steady = steady && t[r] >= N - 1 && g[r] < groups && g[r] * N + N <= nr;
+            run = nc - 1 - t[r] < run ? nc - 1 - t[r] : run;
+        }
+        if (steady && run > 0) {
+            for (int k = 0; k < run; ++k) {
+#pragma GCC unroll 8
+                for (int r = R - 1; r >= 0; --r) {
+                    const int tr = t[r] + k;
+                    const int a0 = g[r] * N + 1;
+                    const T above = r > 0 ? prev[r - 1] : V::set1(F[(a0 + tr) * S + a0 - 1]);
+                    node(Flag<false>{}, r, a0, tr, V::shiftIn(above, prev[r]));
+                }
+            }
+            for (int r = 0; r < R; ++r) t[r] += run;
+            s += run - 1;
+            continue;
+        }
         // slots from the last: slot r reads slot r - 1's previous step
 #pragma GCC unroll 8
         for (int r = R - 1; r >= 0; --r) {
