@@ -137,7 +137,17 @@ TEST(EditDuringRun, AFailedTrailerWriteLeavesTheDataSetIntact) {
 
 // ----------------------------------------------------- 9. interrupts --
 
+// ThreadSanitizer holds a signal back until the thread it lands on reaches
+// one of its own safe points, and under load the run can end first: the
+// interrupt tests run in the other builds.
+#if defined(TALWEN_THREAD_SANITIZER)
+#define SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "signal delivery is deferred by ThreadSanitizer"
+#else
+#define SKIP_UNDER_THREAD_SANITIZER() (void)0
+#endif
+
 TEST(Interrupt, StopsTheRunWithoutTouchingTheDataSet) {
+    SKIP_UNDER_THREAD_SANITIZER();
     for (const int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
         Cyl2g c;
@@ -163,6 +173,7 @@ TEST(Interrupt, StopsTheRunWithoutTouchingTheDataSet) {
 }
 
 TEST(Interrupt, ASweepStopsAndWritesNothing) {
+    SKIP_UNDER_THREAD_SANITIZER();
     WorkDir wd;
     wd.putDataSet("CYL2G001", referenceDataSet("CYL2G001"));
     const fs::path marker = wd.root() / "paused";
