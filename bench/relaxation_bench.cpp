@@ -83,6 +83,24 @@ void report(benchmark::State& state, long long sweeps) {
                                                       benchmark::Counter::kInvert);
 }
 
+// The static solve of the wedge in P: `sweeps` sweeps (a test that never passes).
+relaxation::StaticProblem staticProblem(const BenchWedge& b, Array2& P, int sweeps) {
+    relaxation::StaticProblem p;
+    p.DI = b.DI.values().data();
+    p.EI = b.EI.values().data();
+    p.F1I = b.F1I.values().data();
+    p.WI = b.WI.values().data();
+    p.P = &P(1, 1);
+    p.ldP = kNFI;
+    p.IFP = 1;
+    p.IFK = kNFI;
+    p.NZ = kNZ;
+    p.omega = b.omega;
+    p.TOL = 0.0;
+    p.IMAX = sweeps + 1;
+    return p;
+}
+
 void BM_Static121x41(benchmark::State& state) {
     const BenchWedge& b = wedge();
     const std::optional<Path> path = pathOf(state);
@@ -99,20 +117,7 @@ void BM_Static121x41(benchmark::State& state) {
                                              kSweeps + 1, PS, P)
                           .sweeps;
         } else {
-            relaxation::StaticProblem p;
-            p.DI = b.DI.values().data();
-            p.EI = b.EI.values().data();
-            p.F1I = b.F1I.values().data();
-            p.WI = b.WI.values().data();
-            p.P = &P(1, 1);
-            p.ldP = kNFI;
-            p.IFP = 1;
-            p.IFK = kNFI;
-            p.NZ = kNZ;
-            p.omega = b.omega;
-            p.TOL = 0.0;
-            p.IMAX = kSweeps + 1;
-            sweeps += relaxation::solveStatic(p, path).sweeps;
+            sweeps += relaxation::solveStatic(staticProblem(b, P, kSweeps), path).sweeps;
         }
         benchmark::DoNotOptimize(P(60, 1));
     }
@@ -171,20 +176,7 @@ void BM_StaticCrew121x41(benchmark::State& state) {
     long long sweeps = 0;
     for (auto _ : state) {
         BenchWedge::clearStatic(P);
-        relaxation::StaticProblem p;
-        p.DI = b.DI.values().data();
-        p.EI = b.EI.values().data();
-        p.F1I = b.F1I.values().data();
-        p.WI = b.WI.values().data();
-        p.P = &P(1, 1);
-        p.ldP = kNFI;
-        p.IFP = 1;
-        p.IFK = kNFI;
-        p.NZ = kNZ;
-        p.omega = b.omega;
-        p.TOL = 0.0;
-        p.IMAX = 10 * kSweeps + 1;
-        sweeps += relaxation::solveStatic(p, std::nullopt, &crew).sweeps;
+        sweeps += relaxation::solveStatic(staticProblem(b, P, 10 * kSweeps), std::nullopt, &crew).sweeps;
         benchmark::DoNotOptimize(P(60, 1));
     }
     crew.finish();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <numeric>
 
@@ -42,6 +43,12 @@ unsigned usefulThreads(const ExecutionContext& exec, int wedges) {
     const auto most = static_cast<unsigned>(std::max(wedges, 1) * coefficients::kMotions);
     return std::clamp(exec.threads, 1u, most);
 }
+
+// Crews stay while they take at most kCrewGain times the time per node
+// update of the solutions made alone (a crew has two threads at least), as
+// judged over kCrewRounds rounds at least: one round is a noisy measure.
+constexpr double kCrewGain = 1.0;
+constexpr int kCrewRounds = 2;
 
 // Threads for tasks of the given weights, `threads` in all: one each, then
 // each spare thread to the task with the most weight per thread that can take
@@ -144,8 +151,14 @@ std::vector<std::size_t> WedgeSolves::dearestFirst(std::size_t perWedge) const {
 // threads than solutions, the spare ones join the dearest as crews
 // (pressure/crew.hpp). A solution worth a crew makes worthUpdates_ node
 // updates at least (judged by its wedge's last static solution).
-template <class Solve>
-void WedgeSolves::runWithCrews(std::size_t perWedge, const Solve& solve) {
+// `updates(t)`: the node updates solution t made.
+//
+// A crew pays only while its threads run side by side: on a machine busy
+// with other work its bands wait for each other. So the crews stop for the
+// rest of the calculation once, over kCrewRounds rounds or more that had both,
+// they took more time per node update than the solutions made alone.
+template <class Solve, class Updates>
+void WedgeSolves::runWithCrews(std::size_t perWedge, const Solve& solve, const Updates& updates) {
     const std::vector<std::size_t> order = dearestFirst(perWedge);
     const std::size_t tasks = order.size();
     std::vector<long long> weight(tasks);
@@ -155,7 +168,8 @@ void WedgeSolves::runWithCrews(std::size_t perWedge, const Solve& solve) {
         weight[t] = lastUpdates_[n] > 0 ? lastUpdates_[n] : firstSolveUpdates(wedges_[n]);
         most[t] = pressure::relaxation::crewLimit(wedges_[n].NFI - 2, lim_.NZ - 1);
     }
-    const std::vector<unsigned> size = crewSizes(weight, most, pool_->threads(), worthUpdates_);
+    const std::vector<unsigned> size =
+        crewsPay_ ? crewSizes(weight, most, pool_->threads(), worthUpdates_) : std::vector<unsigned>(tasks, 1);
     std::vector<std::unique_ptr<pressure::Crew>> crews(tasks);
     std::vector<std::size_t> helping;  // the solution each helper joins
     for (std::size_t t = 0; t < tasks; ++t) {
@@ -164,16 +178,35 @@ void WedgeSolves::runWithCrews(std::size_t perWedge, const Solve& solve) {
         helping.insert(helping.end(), size[t] - 1, t);
     }
     // the solutions first: a helper's solution is handed out before it
+    std::vector<double> seconds(tasks, 0.0);
     pool_->run(tasks + helping.size(), [&](std::size_t i, unsigned worker) {
         const CancelScope scope(cancel_);  // the pool's threads look at the same token
         if (i < tasks) {
-            pressure::Crew* crew = crews[order[i]].get();
+            const std::size_t t = order[i];
+            pressure::Crew* crew = crews[t].get();
             const pressure::CrewLeader leader(crew);
-            solve(order[i], worker, crew);
+            const auto start = std::chrono::steady_clock::now();
+            solve(t, worker, crew);
+            seconds[t] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         } else {
             crews[helping[i - tasks]]->help();
         }
     });
+    if (helping.empty()) return;
+    bool both[2] = {false, false};  // a crew, a solution alone in this round
+    for (std::size_t t = 0; t < tasks; ++t) {
+        const bool inCrew = crews[t] != nullptr;
+        both[inCrew ? 0 : 1] = true;
+        crewRecord_.seconds[inCrew ? 0 : 1] += seconds[t];
+        crewRecord_.updates[inCrew ? 0 : 1] += updates(t);
+    }
+    if (!both[0] || !both[1]) return;
+    ++crewRecord_.rounds;
+    const auto perUpdate = [&](int k) {
+        return crewRecord_.seconds[k] / static_cast<double>(std::max(crewRecord_.updates[k], 1LL));
+    };
+    const double perUpdateTogether = perUpdate(0), perUpdateAlone = perUpdate(1);
+    if (crewRecord_.rounds >= kCrewRounds && perUpdateTogether > kCrewGain * perUpdateAlone) crewsPay_ = false;
 }
 
 const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bool firstEvaluation) {
@@ -218,7 +251,7 @@ const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bo
     };
 
     startThreadsWhenWorth(static_cast<unsigned>(wedges_.size()) * coefficients::kMotions);
-    runWithCrews(1, solve);
+    runWithCrews(1, solve, [&](std::size_t n) { return static_[n].nodeUpdates; });
     for (std::size_t n = 0; n < static_.size(); ++n) {
         staticUpdates_[n] += static_[n].nodeUpdates;
         lastUpdates_[n] = static_[n].nodeUpdates;
@@ -251,7 +284,7 @@ const std::vector<PerturbedWedge>& WedgeSolves::perturb() {
     };
 
     startThreadsWhenWorth(static_cast<unsigned>(wedges_.size() * kMotions));
-    runWithCrews(kMotions, solve);
+    runWithCrews(kMotions, solve, [&](std::size_t i) { return motions[i].nodeUpdates; });
 
     for (std::size_t n = 0; n < wedges_.size(); ++n) {
         PerturbedWedge& p = perturbed_[n];

@@ -60,8 +60,8 @@ private:
     struct Scratch;
     std::vector<std::size_t> dearestFirst(std::size_t perWedge) const;
     long long firstSolveUpdates(const Wedge& w) const;
-    template <class Solve>
-    void runWithCrews(std::size_t perWedge, const Solve& solve);
+    template <class Solve, class Updates>
+    void runWithCrews(std::size_t perWedge, const Solve& solve, const Updates& updates);
     void startThreadsWhenWorth(unsigned useful);
 
     const Derived& d_;
@@ -81,6 +81,12 @@ private:
     std::vector<PerturbedWedge> perturbed_;
     std::vector<long long> staticUpdates_;  // node updates of each wedge's static solutions so far
     std::vector<long long> lastUpdates_;    // and of its last one
+    bool crewsPay_ = true;                  // crews were faster than threads alone so far
+    struct {
+        double seconds[2] = {0, 0};         // wall time of the solutions in crews, alone
+        long long updates[2] = {0, 0};      // and their node updates
+        int rounds = 0;                     // rounds that had both
+    } crewRecord_;
 };
 
 }  // namespace talwen::analysis

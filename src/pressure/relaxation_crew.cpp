@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -66,11 +67,13 @@ void setBandNodes(int nodes) { leastBandNodes.store(nodes > 0 ? nodes : 1, std::
 namespace relaxation::detail {
 namespace {
 
-// A value one thread sets and others wait for. Waiting is busy for up to
-// kSpin, as most waits between bands end sooner and a sleeping thread is slow
-// to wake, then asleep; only a set() that finds a sleeper calls the system to
-// wake it.
+// A value one thread sets and others wait for. A waiter spins for kBusy,
+// then yields its processor (to the thread it waits for, when the machine
+// has more threads than processors) until kSpin, as most waits between bands
+// end by then and a sleeping thread is slow to wake, then sleeps; only a
+// set() that finds a sleeper calls the system to wake it.
 constexpr std::chrono::microseconds kSpin{50};
+constexpr std::chrono::microseconds kBusy{2};
 
 template <class T>
 struct alignas(64) Signal {
@@ -86,7 +89,7 @@ struct alignas(64) Signal {
     // this signal afterwards.
     template <class Ready, class GivenUp>
     bool waitUntil(Ready ready, GivenUp givenUp) {
-        std::chrono::steady_clock::time_point until{};
+        std::chrono::steady_clock::time_point start{};
         for (unsigned spins = 0;; ++spins) {
             const T v = value.load();
             if (ready(v)) return !givenUp();
@@ -94,11 +97,14 @@ struct alignas(64) Signal {
             if (spins % 64 == 0) {
                 const auto now = std::chrono::steady_clock::now();
                 if (spins == 0) {
-                    until = now + kSpin;
-                } else if (now > until) {
+                    start = now;
+                } else if (now - start > kSpin) {
                     sleepers.fetch_add(1);
                     if (value.load() == v) value.wait(v);
                     sleepers.fetch_sub(1);
+                    continue;
+                } else if (now - start > kBusy) {
+                    std::this_thread::yield();
                     continue;
                 }
             }
