@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "convert.hpp"
 #include "thermal_convert.hpp"
 #include "io/checks.hpp"
+#include "io/item_values.hpp"
 #include "io/reader.hpp"
 #include "io/render.hpp"
 #include "io/text.hpp"
@@ -291,6 +293,7 @@ py::tuple pointTuple(const study::Point& p, double sign) {
 
 items::Ref itemRef(const std::string& name, const std::vector<double>& values) {
     const items::Ref ref = items::parse(name);
+    for (double x : values) input::checkItemValue("", ref, x);  // InputError, as the reader words it
     if (ref.item->integer) {
         DataSet probe;
         for (double x : values) items::set(probe, ref, x);  // refuses a fraction
@@ -299,12 +302,13 @@ items::Ref itemRef(const std::string& name, const std::vector<double>& values) {
 }
 
 py::list sweep(const py::dict& items, const std::vector<std::pair<std::string, std::vector<double>>>& axesIn,
-               int jobs, const std::string& sign) {
+               int jobs, const std::string& sign, const std::string& label) {
     const double factor = signFactor(sign);
     const DataSet ds = fromDict(items);
     std::vector<study::Axis> axes;
     for (const auto& [name, values] : axesIn) axes.push_back({itemRef(name, values), values});
     study::pointCount(axes);  // refuses an empty or too large study
+    study::checkItems(ds, axes, label);  // an item the data set does not have
     std::vector<study::Point> points;
     {
         py::gil_scoped_release release;
@@ -316,7 +320,7 @@ py::list sweep(const py::dict& items, const std::vector<std::pair<std::string, s
 }
 
 py::list runSamples(const py::dict& items, const std::vector<std::vector<std::pair<std::string, double>>>& in,
-                    int jobs, const std::string& sign) {
+                    int jobs, const std::string& sign, const std::string& label) {
     const double factor = signFactor(sign);
     const DataSet ds = fromDict(items);
     std::vector<study::Sample> samples;
@@ -326,6 +330,7 @@ py::list runSamples(const py::dict& items, const std::vector<std::vector<std::pa
         for (const auto& [name, value] : changes) s.emplace_back(itemRef(name, {value}), value);
         samples.push_back(std::move(s));
     }
+    study::checkItems(ds, samples, label);
     std::vector<study::Point> points;
     {
         py::gil_scoped_release release;
@@ -334,6 +339,45 @@ py::list runSamples(const py::dict& items, const std::vector<std::vector<std::pa
     py::list out;
     for (const study::Point& p : points) out.append(pointTuple(p, factor));
     return out;
+}
+
+// Refuses a value of an item that the reader could not have read (NaN, an
+// infinity, an integer beyond an int), with the reader's words.
+void checkItem(const std::string& label, const std::string& key, const py::handle& value) {
+    const items::Ref ref = items::parse(key);
+    if (ref.item->integer && py::hasattr(value, "__index__")) {
+        const py::object whole = value.attr("__index__")();
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+        if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
+        if (overflow != 0 || v < INT_MIN || v > INT_MAX) {
+            input::refuseIntegerText(label, ref, std::string(py::str(whole)));
+        }
+        return;
+    }
+    const double v = PyFloat_AsDouble(value.ptr());
+    if (v == -1.0 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        throw input::InputError(input::itemPlace(label, ref) + ": " +
+                                input::realOutOfRange(std::string(py::str(value))));
+    }
+    input::checkItemValue(label, ref, v);
+}
+
+// The study's refusals before it starts: values no data set may hold, items
+// the data set does not have.
+void checkSamples(const py::dict& items, const std::vector<std::vector<std::pair<std::string, double>>>& in,
+                  const std::string& label) {
+    const DataSet ds = fromDict(items);
+    std::vector<study::Sample> samples;
+    samples.reserve(in.size());
+    for (const auto& changes : in) {
+        study::Sample s;
+        for (const auto& [name, value] : changes) s.emplace_back(itemRef(name, {value}), value);
+        samples.push_back(std::move(s));
+    }
+    study::checkItems(ds, samples, label);
 }
 
 py::list itemTable() {
@@ -359,6 +403,9 @@ PYBIND11_MODULE(_core, m) {
     using namespace talwen::python;
     m.doc() = "TALWEN journal-bearing calculation (the C++ core of the talwen package)";
     py::register_exception<talwen::input::InputError>(m, "InputError", PyExc_ValueError);
+    m.def("check_item", &checkItem, py::arg("label"), py::arg("key"), py::arg("value"),
+          "Raises InputError for a value the reader could not have read for the item");
+    m.def("check_samples", &checkSamples, py::arg("items"), py::arg("samples"), py::arg("label"));
     m.def("items", &itemTable, "The data-set items: (name, record, integer, per_wedge, unit, meaning)");
     m.def("read_data_set", &readDataSet, py::arg("path"), "The items of the data set in the file, as a dict");
     m.def(
@@ -375,6 +422,8 @@ PYBIND11_MODULE(_core, m) {
     m.def("compute_thermal", &computeThermal, py::arg("items"), py::arg("label"), py::arg("sign"),
           py::arg("settings"));
     m.def("point_fields", [] { return kPointFields; });
-    m.def("sweep", &sweep, py::arg("items"), py::arg("axes"), py::arg("jobs"), py::arg("sign"));
-    m.def("run_samples", &runSamples, py::arg("items"), py::arg("samples"), py::arg("jobs"), py::arg("sign"));
+    m.def("sweep", &sweep, py::arg("items"), py::arg("axes"), py::arg("jobs"), py::arg("sign"),
+          py::arg("label") = std::string());
+    m.def("run_samples", &runSamples, py::arg("items"), py::arg("samples"), py::arg("jobs"), py::arg("sign"),
+          py::arg("label") = std::string());
 }

@@ -1,5 +1,6 @@
 #include "app/study.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "app/sweep.hpp"
 #include "app/thermal_point.hpp"
 #include "io/checks.hpp"
+#include "io/item_values.hpp"
 
 namespace talwen::study {
 
@@ -33,6 +35,7 @@ Axis parseAxis(std::string_view text) {
     axis.item = items::parse(text.substr(0, eq));
     // The range rules (and their messages) of the speed and load sweeps.
     axis.values = sweep::values(sweep::parseRange(sweep::Variable::Speed, text.substr(eq + 1)));
+    for (double v : axis.values) input::checkItemValue("", axis.item, v);
     if (axis.item.item->integer) {
         DataSet probe;
         for (double v : axis.values) items::set(probe, axis.item, v);  // refuses a fraction
@@ -56,6 +59,41 @@ std::size_t pointCount(const std::vector<Axis>& axes) {
         throw std::invalid_argument("the study has more than " + std::to_string(kMaxPoints) + " points");
     }
     return static_cast<std::size_t>(count);
+}
+
+namespace {
+
+bool isWedgeCount(const items::Ref& ref) { return ref.item == items::find("LKL"); }
+
+// An item of a wedge the data set does not have.
+std::string absentWedge(const DataSet& ds, const items::Ref& ref) {
+    return "the data set has no wedge " + std::to_string(ref.wedge) + " (LKL = " + std::to_string(ds.LKL) + ")";
+}
+
+void checkPresent(const DataSet& ds, const items::Ref& ref, std::string_view label) {
+    if (!items::present(ds, ref)) throw input::InputError(input::itemPlace(label, ref) + ": " + absentWedge(ds, ref));
+}
+
+}  // namespace
+
+void checkItems(const DataSet& ds, const std::vector<Axis>& axes, std::string_view label) {
+    const bool wedgeCountVaried =
+        std::any_of(axes.begin(), axes.end(), [](const Axis& a) { return isWedgeCount(a.item); });
+    for (const Axis& a : axes) {
+        for (double v : a.values) input::checkItemValue(label, a.item, v);
+        if (!wedgeCountVaried) checkPresent(ds, a.item, label);
+    }
+}
+
+void checkItems(const DataSet& ds, const std::vector<Sample>& samples, std::string_view label) {
+    for (const Sample& s : samples) {
+        const bool wedgeCountVaried =
+            std::any_of(s.begin(), s.end(), [](const auto& change) { return isWedgeCount(change.first); });
+        for (const auto& [ref, value] : s) {
+            input::checkItemValue(label, ref, value);
+            if (!wedgeCountVaried) checkPresent(ds, ref, label);
+        }
+    }
 }
 
 Sample combination(const std::vector<Axis>& axes, std::size_t index) {
@@ -135,6 +173,11 @@ Point computeSample(const DataSet& input, const Sample& sample, const ThermalMod
             p.values.push_back(value);
             items::set(ds, ref, value);
         }
+        for (const auto& change : sample) {
+            if (!items::present(ds, change.first)) {
+                throw std::invalid_argument(input::itemPlace("", change.first) + ": " + absentWedge(ds, change.first));
+            }
+        }
         input::validate(ds, "refused");
     } catch (const std::exception& e) {
         p.status = e.what();
@@ -172,12 +215,14 @@ std::vector<Point> runIndexed(std::size_t count, int jobs, const Progress& progr
 std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, int jobs, const Progress& progress,
                        const ThermalMode* thermal) {
     const std::size_t count = pointCount(axes);
+    checkItems(ds, axes);
     return runIndexed(count, jobs, progress,
                       [&](std::size_t i) { return computeSample(ds, combination(axes, i), thermal); });
 }
 
 std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samples, int jobs,
                               const Progress& progress, const ThermalMode* thermal) {
+    checkItems(ds, samples);
     return runIndexed(samples.size(), jobs, progress,
                       [&](std::size_t i) { return computeSample(ds, samples[i], thermal); });
 }

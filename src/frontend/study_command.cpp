@@ -95,6 +95,7 @@ int studyCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         if (!text) throw input::InputError(label + ": cannot open the data set");
         data = input::DANE(*text, label).data;
         input::validate(data, label);
+        study::checkItems(data, axes, label);
         if (o.thermal) {
             thermalMode = thermalStudy(o.thermalSettings, data, axes);
             lubricantText = thermalMode->lubricant(data).description();
