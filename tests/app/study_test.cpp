@@ -172,7 +172,7 @@ TEST(Study, ItemsTheDataSetDoesNotHaveAreRefusedNamingThem) {
         } else {
             EXPECT_TRUE(msg.starts_with(c.message)) << msg;
             // run refuses it as well, before any point
-            EXPECT_THROW(study::run(two, c.axes, 1), input::InputError);
+            EXPECT_THROW(study::run(two, c.axes, analysis::ExecutionContext{}), input::InputError);
         }
     }
     // samples: each on its own
@@ -181,7 +181,7 @@ TEST(Study, ItemsTheDataSetDoesNotHaveAreRefusedNamingThem) {
     EXPECT_EQ(messageOf([&] { study::checkItems(two, std::vector<study::Sample>{fine}); }), "");
     EXPECT_EQ(messageOf([&] { study::checkItems(two, std::vector<study::Sample>{fine, absent}); }),
               "record D item 7 (XSW(4)): the data set has no wedge 4 (LKL = 2)");
-    EXPECT_THROW(study::runSamples(two, {fine, absent}, 1), input::InputError);
+    EXPECT_THROW(study::runSamples(two, {fine, absent}, analysis::ExecutionContext{}), input::InputError);
     // with LKL in the sample, a point without the wedge is refused by itself
     const study::Sample fewer{{items::parse("LKL"), 1}, {items::parse("FIPW(2)"), 200}};
     EXPECT_EQ(messageOf([&] { study::checkItems(two, std::vector<study::Sample>{fewer}); }), "");
