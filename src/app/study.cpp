@@ -1,5 +1,6 @@
 #include "app/study.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -114,6 +115,7 @@ void computeThermal(Point& p, const DataSet& ds, const ThermalMode& mode) {
         t.viscosity = r.viscosity;
         t.density = r.density;
         t.checks = r.checks;
+        t.warnings = r.warnings;
         t.allChecksOk = r.allChecksOk;
         take(p, r.pointData, *run.point);
     } else {
@@ -172,8 +174,70 @@ std::vector<Point> runIndexed(std::size_t count, int jobs, const Progress& progr
 std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, int jobs, const Progress& progress,
                        const ThermalMode* thermal) {
     const std::size_t count = pointCount(axes);
-    return runIndexed(count, jobs, progress,
-                      [&](std::size_t i) { return computeSample(ds, combination(axes, i), thermal); });
+    std::vector<Point> points = runIndexed(
+        count, jobs, progress, [&](std::size_t i) { return computeSample(ds, combination(axes, i), thermal); });
+    if (thermal) startFromNeighbours(ds, axes, points, jobs, *thermal);
+    return points;
+}
+
+namespace {
+
+bool rescuable(const Point& p) {
+    return !p.completed && p.thermal && p.status.rfind("refused", 0) != 0;
+}
+
+bool converged(const Point& p) { return p.completed && p.thermal && p.thermal->converged; }
+
+}  // namespace
+
+std::vector<std::size_t> neighbours(const std::vector<Axis>& axes, std::size_t index) {
+    std::vector<std::size_t> out;
+    std::size_t stride = 1;
+    for (std::size_t a = axes.size(); a-- > 0;) {
+        const std::size_t n = axes[a].values.size();
+        const std::size_t position = (index / stride) % n;
+        if (position > 0) out.push_back(index - stride);
+        if (position + 1 < n) out.push_back(index + stride);
+        stride *= n;
+    }
+    return out;
+}
+
+int startFromNeighbours(const DataSet& ds, const std::vector<Axis>& axes, std::vector<Point>& points, int jobs,
+                        const ThermalMode& thermal) {
+    int rescued = 0;
+    std::vector<std::vector<double>> tried(points.size());
+    for (;;) {
+        // This round's starts, from the points as the last round left them.
+        std::vector<std::pair<std::size_t, double>> retries;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (!rescuable(points[i])) continue;
+            for (std::size_t j : neighbours(axes, i)) {
+                if (!converged(points[j])) continue;
+                const double T = points[j].thermal->effectiveC;
+                if (T < thermal.options.inletC || std::find(tried[i].begin(), tried[i].end(), T) != tried[i].end()) {
+                    continue;
+                }
+                retries.emplace_back(i, T);
+                tried[i].push_back(T);
+                break;
+            }
+        }
+        if (retries.empty()) return rescued;
+        std::vector<Point> again = runIndexed(retries.size(), jobs, {}, [&](std::size_t k) {
+            ThermalMode mode = thermal;
+            mode.options.startC = retries[k].second;
+            Point p = computeSample(ds, combination(axes, retries[k].first), &mode);
+            if (p.thermal) p.thermal->inheritedStartC = retries[k].second;
+            return p;
+        });
+        for (std::size_t k = 0; k < retries.size(); ++k) {
+            if (converged(again[k])) {
+                points[retries[k].first] = std::move(again[k]);
+                ++rescued;
+            }
+        }
+    }
 }
 
 std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samples, int jobs,

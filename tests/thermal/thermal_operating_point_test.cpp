@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/operating_point.hpp"
+#include "app/thermal_point.hpp"
 #include "io/reader.hpp"
 #include "model/events.hpp"
 #include "support/workdir.hpp"
@@ -33,19 +34,16 @@ struct Solved {
     std::optional<OperatingPoint> last;
 };
 
-Solved solve(const DataSet& ds, const Lubricant& oil, double inletC) {
+Solved solve(const DataSet& ds, const Lubricant& oil, double inletC,
+             thermal::HeatBalance balance = thermal::HeatBalance::RaimondiBoyd) {
     Solved s;
     thermal::Options o;
     o.inletC = inletC;
+    o.heatBalance = balance;
     s.result = thermal::solve(ds, oil, o, [&s](const DataSet& d) {
         NullEvents log;
         s.last = analysis::computeOperatingPoint(d, log);
-        thermal::PointSummary p;
-        p.GM_kW = s.last->results.powerLoss;
-        p.QC_m3_s = s.last->results.oilFlow;
-        p.HMIN_m = s.last->results.hmin;
-        p.OMEGAGR_rad_s = s.last->dynamics.OMEGAGR;
-        return p;
+        return thermal::pointSummary(*s.last);
     });
     return s;
 }
@@ -88,16 +86,29 @@ TEST(ThermalOperatingPoint, HeatBalanceHoldsAtTheConvergedPoint) {
     for (const Case& c : {Case{"ILEP 2", builtIn, Lubricant::fromDataSet(builtIn)},
                           Case{"VG46", ds, Lubricant::isoGrade(46, 100, 870)},
                           Case{"VG100 VI 150", ds, Lubricant::isoGrade(100, 150, 880)}}) {
-        const Solved s = solve(c.data, c.oil, 45.0);
-        ASSERT_TRUE(s.result.converged) << c.what << ": " << s.result.reason;
-        const double T = s.result.effectiveC;
-        // the final results were computed with the viscosity at T
-        EXPECT_EQ(s.last->derived.scales.viscosity, c.oil.viscosity(T)) << c.what;
-        // and carry the heat balance to within the tolerance
-        const double outlet =
-            45.0 + s.last->results.powerLoss * 1000.0 / (c.oil.density(T) * c.oil.heatCapacity() * s.last->results.oilFlow);
-        EXPECT_LT(std::fabs(0.5 * (45.0 + outlet) - T), 0.1) << c.what;
-        EXPECT_GT(T, 45.0) << c.what;
+        for (const auto balance : {thermal::HeatBalance::Outflow, thermal::HeatBalance::RaimondiBoyd}) {
+            const Solved s = solve(c.data, c.oil, 45.0, balance);
+            ASSERT_TRUE(s.result.converged) << c.what << ": " << s.result.reason;
+            const double T = s.result.effectiveC;
+            // the final results were computed with the viscosity at T
+            EXPECT_EQ(s.last->derived.scales.viscosity, c.oil.viscosity(T)) << c.what;
+            // and carry the heat balance to within the tolerance: the heat
+            // leaves with QC at the outlet temperature, or with the side
+            // leakage at the mean and the rest of the inflow at the outlet
+            const OperatingResults& r = s.last->results;
+            const double rhoC = c.oil.density(T) * c.oil.heatCapacity();
+            double effective = 0;
+            if (balance == thermal::HeatBalance::Outflow) {
+                effective = 45.0 + 0.5 * r.powerLoss * 1000.0 / (rhoC * r.oilFlow);
+            } else {
+                ASSERT_GT(r.inflow, 0.0);
+                ASSERT_GE(r.inflow, r.sideLeakage);
+                const double rise = r.powerLoss * 1000.0 / rhoC / (r.sideLeakage * 0.5 + (r.inflow - r.sideLeakage));
+                effective = 45.0 + 0.5 * rise;
+            }
+            EXPECT_LT(std::fabs(effective - T), 0.1) << c.what;
+            EXPECT_GT(T, 45.0) << c.what;
+        }
     }
 }
 
