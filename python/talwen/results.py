@@ -52,6 +52,10 @@ class ThermalState(_Record):
 class OperatingPoint(_Record):
     """Everything one calculation yields (see docs/python.md for the list).
 
+    warnings  the plausibility warnings of the data set (each also given as
+              a talwen.TalwenWarning)
+    run       how it ran: version, solver_path, threads, node_updates,
+              wall_time [s]
     status    "completed" or "aborted" ("not converged" for a heat balance
               that did not settle); reason: why it stopped (None when
               completed). The results of an aborted calculation are NaN or
@@ -65,6 +69,8 @@ class OperatingPoint(_Record):
     thermal = None
     checks = None
     verdict = None
+    warnings = ()
+    run = None
 
     def __init__(self, values):
         values = dict(values)
@@ -76,3 +82,33 @@ class OperatingPoint(_Record):
             if values[key] is not None:
                 values[key] = Orbit(values[key])
         super().__init__(values)
+
+
+class SweepTable(np.ndarray):
+    """The structured array of talwen.sweep, with `.warnings` (the
+    plausibility warnings of the data set) and `.run` (how it ran)."""
+
+    warnings = ()
+    run = None
+
+    @classmethod
+    def of(cls, array, warnings, run):
+        table = array.view(cls)
+        table.warnings = list(warnings)
+        table.run = dict(run)
+        return table
+
+    def __array_finalize__(self, obj):
+        if obj is not None:
+            self.warnings = getattr(obj, "warnings", ())
+            self.run = getattr(obj, "run", None)
+
+
+class StudyList(list):
+    """The records of talwen.study, with `.warnings` (the plausibility
+    warnings of the data set) and `.run` (how a local study ran)."""
+
+    def __init__(self, records, warnings, run):
+        super().__init__(records)
+        self.warnings = list(warnings)
+        self.run = dict(run) if run is not None else None

@@ -1,11 +1,25 @@
 """One operating point, studies over any items, and studies on a Dask cluster."""
 
+import warnings
+
 import numpy as np
 
 from . import _core
 from .data_set import DataSet
-from .results import OperatingPoint
+from .results import OperatingPoint, StudyList, SweepTable
 from .thermal import thermal_settings
+
+
+class TalwenWarning(UserWarning):
+    """A value of the data set that is possible but most often a mistake
+    (e.g. "check units: CR is in metres"): the plausibility warnings the
+    command line prints on standard error. They are also listed on the
+    result (`.warnings`)."""
+
+
+def _warn(texts, label):
+    for text in texts:
+        warnings.warn(f"{label}: {text}", TalwenWarning, stacklevel=3)
 
 # The results of a study point, after the varied items (SI units, angles in
 # degrees; K stiffness [N/m] and C damping [N s/m] row-major, Kij the force
@@ -59,16 +73,21 @@ def sweep(ds, jobs=0, sign="film", **axes):
         talwen.sweep(ds, OBR=np.arange(1000, 6001, 1000.0), CR=[8e-5, 1e-4])
         talwen.sweep(ds, **{"FIPW(2)": [200.0, 210.0]})
 
-    Returns a numpy structured array, one row per point: the varied items,
-    then POINT_FIELDS, `completed` and `status` ("completed", "refused: ..."
-    or "aborted: ..."; the results of such a point are NaN)."""
+    Returns a numpy structured array (a SweepTable), one row per point: the
+    varied items, then POINT_FIELDS, `completed` and `status` ("completed",
+    "refused: ..." or "aborted: ..."; the results of such a point are NaN);
+    `.warnings` lists the plausibility warnings of the data set (also given
+    as TalwenWarning) and `.run` records how it ran. The data set is checked
+    as compute() checks it. Ctrl-C stops the sweep within one solver sweep
+    and raises KeyboardInterrupt."""
     _check_sign(sign)
     if not axes:
         raise ValueError("sweep needs at least one item to vary, e.g. OBR=[1000.0, 2000.0]")
     names = list(axes)
     pairs = [(name, [float(v) for v in np.atleast_1d(values)]) for name, values in axes.items()]
-    rows = _core.sweep(ds._core_items(), pairs, int(jobs), sign)
-    return np.array(rows, dtype=_dtype(names))
+    rows, texts, run = _core.sweep(ds._core_items(), ds.label, pairs, int(jobs), sign)
+    _warn(texts, ds.label)
+    return SweepTable.of(np.array(rows, dtype=_dtype(names)), texts, run)
 
 
 def _sample_pairs(sample):
@@ -78,7 +97,8 @@ def _sample_pairs(sample):
 def _run_chunk(ds, chunk, sign):
     """A Dask task: the samples of one chunk on the worker's core. The data
     set travels with the task (pickled through DataSet.to_dict)."""
-    return _core.run_samples(ds._core_items(), [_sample_pairs(s) for s in chunk], 1, sign)
+    rows, _, _ = _core.run_samples(ds._core_items(), ds.label, [_sample_pairs(s) for s in chunk], 1, sign)
+    return rows
 
 
 def _records(samples, rows):
@@ -103,19 +123,28 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0):
     import talwen runs it. Without a client, the samples run on local threads
     (`jobs`, 0 = all cores).
 
-    Returns one dict per sample, in order: "items" (the sample's values),
-    the POINT_FIELDS, "completed" and "status"."""
+    Returns one dict per sample, in order (a StudyList): "items" (the
+    sample's values), the POINT_FIELDS, "completed" and "status";
+    `.warnings` lists the plausibility warnings of the data set (also given
+    as TalwenWarning), `.run` how a local study ran (None with a client).
+    The data set is checked as compute() checks it. Ctrl-C stops a local
+    study within one solver sweep and raises KeyboardInterrupt."""
     _check_sign(sign)
     samples = [dict(s) for s in samples]
     if not isinstance(ds, DataSet):
         raise TypeError("study needs a talwen.DataSet")
     if client is None:
-        rows = _core.run_samples(ds._core_items(), [_sample_pairs(s) for s in samples], int(jobs), sign)
-        return _records(samples, rows)
+        rows, texts, run = _core.run_samples(ds._core_items(), ds.label, [_sample_pairs(s) for s in samples],
+                                             int(jobs), sign)
+        _warn(texts, ds.label)
+        return StudyList(_records(samples, rows), texts, run)
+    # the data set is checked once here, as a local study checks it
+    _, texts, _ = _core.run_samples(ds._core_items(), ds.label, [], 1, sign)
+    _warn(texts, ds.label)
     if chunk_size is None:
         threads = sum(client.nthreads().values()) or 1
         chunk_size = max(1, -(-len(samples) // (4 * threads)))
     chunks = [samples[i:i + chunk_size] for i in range(0, len(samples), chunk_size)]
     futures = [client.submit(_run_chunk, ds, chunk, sign, pure=False) for chunk in chunks]
     rows = [row for part in client.gather(futures) for row in part]
-    return _records(samples, rows)
+    return StudyList(_records(samples, rows), texts, None)

@@ -17,7 +17,6 @@ namespace {
 
 std::atomic<bool> gInterrupted{false};
 std::atomic<int> gSignal{0};
-std::atomic<std::uint64_t> gMemoryLimit{kDefaultMemoryLimit};
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the signal handler needs lock-free atomics");
@@ -63,10 +62,6 @@ const char* interruptName() {
         default: return "a signal";
     }
 }
-
-std::uint64_t memoryLimit() { return gMemoryLimit.load(std::memory_order_relaxed); }
-
-void setMemoryLimit(std::uint64_t bytes) { gMemoryLimit.store(bytes, std::memory_order_relaxed); }
 
 void testPause(std::string_view point) {
     const char* setting = std::getenv("TALWEN_TEST_PAUSE");

@@ -1,7 +1,9 @@
 // What keeps a run safe from the outside: the interrupt flag that SIGINT and
 // SIGTERM set (the calculation stops within one solver sweep and the data
-// set is not touched), the memory budget of the grid arrays, and the hooks
-// through which the end-to-end tests pause a run or make a step fail.
+// set is not touched; main puts its token into the execution context), and
+// the hooks through which the end-to-end tests pause a run or make a step
+// fail. The memory budget is part of the execution context
+// (analysis/execution.hpp).
 #pragma once
 
 #include <cstdint>
@@ -34,14 +36,6 @@ int interruptedExitStatus();
 // "SIGINT", "SIGTERM" or "signal N".
 const char* interruptName();
 
-// ---------------------------------------------------------------- memory --
-
-// The budget of the grid arrays of one calculation, in bytes: 4 GiB unless
-// set (--memory-limit, TALWEN_MEMORY_LIMIT).
-inline constexpr std::uint64_t kDefaultMemoryLimit = std::uint64_t{4} << 30;
-std::uint64_t memoryLimit();
-void setMemoryLimit(std::uint64_t bytes);
-
 // ------------------------------------------------------------ test hooks --
 //
 // TALWEN_TEST_PAUSE=POINT:FILE makes the run create FILE when it reaches
@@ -49,7 +43,9 @@ void setMemoryLimit(std::uint64_t bytes);
 // "stamp": after the reports, before the trailer is written; "sweep-point":
 // after the first point of a sweep) and wait until FILE is removed or an
 // interrupt arrives (at most 60 s). TALWEN_TEST_FAULT=stamp-write|stamp-rename
-// makes writing or renaming the temporary file of the trailer fail. Both are
+// makes writing or renaming the temporary file of the trailer fail;
+// TALWEN_TEST_FAULT=internal makes the setup fail as a fault of the program
+// would (a std::exception that is no refusal of the input). Both are
 // read only when set; they change nothing else.
 
 void testPause(std::string_view point);

@@ -1,7 +1,5 @@
 #include "frontend/cli.hpp"
 
-#include <sched.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
@@ -18,7 +16,9 @@
 
 #include "app/batch.hpp"
 #include "app/classic.hpp"
-#include "app/parallel.hpp"
+#include "app/context.hpp"
+#include "app/setup.hpp"
+#include "app/study.hpp"
 #include "app/safety.hpp"
 #include "app/sweep.hpp"
 #include "io/checks.hpp"
@@ -40,29 +40,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kVersion = TALWEN_VERSION;
 
 constexpr const char* kExitStatusText =
     "Exit status: 0 completed; 1 the calculation ended the run early; 2 input error\n"
-    "(control file, data set, a value, or the command line refused); 130 or 143 stopped by\n"
-    "SIGINT (Ctrl-C) or SIGTERM, the data set untouched.\n";
-
-std::string controlName(const fs::path& dir) {
-    return input::readControlName(dir / "DAN" / "AANAZWA", "DAN/AANAZWA");
-}
-
-// The cores this process may run on (its affinity mask: `taskset -c 0`
-// leaves one), at least 1.
-unsigned usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// Threads for -j N: N, or one per usable core for 0.
-int threadsFor(int jobs) { return jobs > 0 ? jobs : static_cast<int>(usableCores()); }
+    "(control file, data set, a value, or the command line refused); 3 internal error (a fault\n"
+    "of the program); 130 or 143 stopped by SIGINT (Ctrl-C) or SIGTERM, the data set untouched\n"
+    "and nothing written.\n";
 
 // A run's own copy of what it computed, for the JSON document.
 struct Kept {
@@ -72,12 +55,15 @@ struct Kept {
 
 }  // namespace
 
-int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
+int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+               std::ostream& err) {
     const fs::path dir = o.directory;
     std::vector<std::string> names8;
     try {
-        names8 = o.names.empty() ? std::vector<std::string>{controlName(dir)} : input::paddedNames(o.names);
-    } catch (const std::exception& e) {
+        names8 = o.names.empty() ? std::vector<std::string>{setup::dataSetName(dir, "")}
+                                 : input::paddedNames(o.names);
+        documentOnStandardOutput({{"--json", o.json}});
+    } catch (const input::InputError& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
@@ -126,15 +112,17 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
         // standard error, so that standard output holds the document alone.
         // One data set: the threads go to the wedges of its calculation.
         std::ostream& console = o.json == "-" ? err : out;
-        int status = runClassicNamed(dir, names8[0], console, err, keep,
-                                     analysis::ExecutionContext{static_cast<unsigned>(threadsFor(o.jobs))});
+        const analysis::ExecutionContext exec = app::withJobs(context, o.jobs);
+        const app::RunClock clock(exec, exec.threads);
+        int status = runClassicNamed(dir, names8[0], console, err, keep, exec, ReportsOpen::OnAcceptance);
         console.flush();
         status = reportPlotErrors(status);
         if (kept.data) {
             try {
-                const nlohmann::ordered_json j = runJson(names8[0], *kept.data, *kept.point);
+                nlohmann::ordered_json j = runJson(names8[0], *kept.data, *kept.point);
+                j["run"] = runRecordJson(clock.finish(kept.point->nodeUpdates));
                 writeOutput(o.json, j.dump(1) + '\n', out);
-            } catch (const std::exception& e) {
+            } catch (const std::runtime_error& e) {
                 err << "talwen: " << e.what() << '\n';
                 status = std::max(status, kExitInputError);
             }
@@ -145,7 +133,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     batch::Observer observer;
     if (!o.plots.empty()) observer = plot;
     const int status = batch::runAll(
-        dir, names8, threadsFor(o.jobs),
+        dir, names8, app::withJobs(context, o.jobs),
         [&](const batch::RunOutput& r) {
             out << r.console;
             out.flush();
@@ -156,12 +144,15 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return reportPlotErrors(status);
 }
 
-int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
-    if (!o.vary.empty() || o.thermal) return studyCommand(o, out, err);
+int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                 std::ostream& err) {
+    if (!o.vary.empty() || o.thermal) return studyCommand(o, context, out, err);
     const fs::path dir = o.directory;
+    const analysis::ExecutionContext exec = app::withJobs(context, o.jobs);
     std::string name8;
     sweep::Range range;
-    DataSet data;
+    setup::Accepted in;
+    bool documentOnStdout = false;
     try {
         if (o.speed.empty() && o.load.empty()) throw std::invalid_argument("give one of --speed and --load");
         if (!o.speed.empty() && !o.load.empty()) {
@@ -173,41 +164,32 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         if (!o.coefficients.empty() && range.variable != sweep::Variable::Speed) {
             throw std::invalid_argument("--coefficients needs a speed sweep (--speed)");
         }
-        const int toStdout = (o.csv == "-") + (o.json == "-") + (o.coefficients == "-");
-        if (toStdout > 1) {
-            throw std::invalid_argument("only one of --csv, --json and --coefficients can write to standard "
-                                        "output ('-')");
-        }
-        name8 = o.name.empty() ? controlName(dir) : input::paddedName(o.name);
-        const std::string stem = input::dataSetStem(dir / "DAN", name8);
-        const std::string label = "DAN/" + stem + ".DAN";
-        const std::optional<std::string> text = input::readWholeFile(dir / "DAN" / (stem + ".DAN"));
-        if (!text) throw input::InputError(label + ": cannot open the data set");
-        data = input::DANE(*text, label).data;
-        input::validate(data, label);
+        documentOnStdout = documentOnStandardOutput(
+            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}});
+        name8 = setup::dataSetName(dir, o.name);
         const std::size_t count = sweep::values(range).size();
-        input::checkMemory(data, safety::memoryLimit(), label, threadCount(o.jobs, count));
-        for (const std::string& w : input::plausibilityWarnings(data)) {
-            err << "talwen: warning: " << label << ": " << w << '\n';
-        }
-    } catch (const std::exception& e) {
+        in = setup::open(dir, name8, exec, study::concurrentPoints(exec, count));
+    } catch (const std::invalid_argument& e) {
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const input::InputError& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
+    setup::printWarnings(err, in.where.label, in.warnings);
+    const DataSet& data = in.data();
 
     std::vector<sweep::Point> points;
     {
         ProgressBar bar("sweep", ProgressBar::stderrIsTerminal());
-        points = sweep::run(data, range, threadsFor(o.jobs), [&bar](std::size_t done, std::size_t total) {
-            bar.update(done, total);
-        });
+        analysis::ExecutionContext withBar = exec;
+        withBar.progress = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
+        points = sweep::run(data, range, withBar);
     }
-    if (safety::interrupted()) {
+    if (exec.cancel.requested()) {
         const auto done = std::count_if(points.begin(), points.end(),
                                         [](const sweep::Point& p) { return p.status != sweep::kInterrupted; });
-        err << "talwen: sweep interrupted by " << safety::interruptName() << " after " << done << " of "
-            << points.size() << " points; nothing was written\n";
-        return safety::interruptedExitStatus();
+        return interruptedSweep(err, static_cast<std::size_t>(done), points.size());
     }
     const auto atFloor = std::count_if(points.begin(), points.end(), [](const sweep::Point& p) { return p.filmAtFloor; });
     if (atFloor > 0) {
@@ -219,18 +201,23 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
 
     try {
         // A document on standard output stands alone there: no table.
-        const bool documentOnStdout = o.csv == "-" || o.json == "-" || o.coefficients == "-";
         if (!o.quiet && !documentOnStdout) out << sweepTable(points);
         out.flush();
         if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
         if (!o.json.empty()) writeOutput(o.json, sweepJson(name8, range, points).dump(1) + '\n', out);
         if (!o.coefficients.empty()) writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
         if (!o.plots.empty()) writeSweepPlots(points, range.variable, name8, o.plots);
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
     return kExitCompleted;
+}
+
+int interruptedSweep(std::ostream& err, std::size_t done, std::size_t total) {
+    err << "talwen: sweep interrupted by " << safety::interruptName() << " after " << done << " of " << total
+        << " points; nothing was written\n";
+    return safety::interruptedExitStatus();
 }
 
 // A --jobs value: 0 (one per core) or a number of threads.
@@ -257,23 +244,50 @@ const CLI::Validator kMemorySize(
     },
     "", "memory size");
 
+namespace {
+
+int commandLine(int argc, char** argv);
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    safety::installInterruptHandlers();
-    if (const char* limit = std::getenv("TALWEN_MEMORY_LIMIT"); limit != nullptr && *limit != '\0') {
-        try {
-            safety::setMemoryLimit(input::parseMemorySize(limit));
-        } catch (const std::exception& e) {
-            std::cerr << "talwen: TALWEN_MEMORY_LIMIT: " << e.what() << '\n';
-            return kExitInputError;
-        }
+    // Every command ends here: a refusal is one line and status 2, a fault of
+    // the program "internal error" and status 3.
+    try {
+        return commandLine(argc, argv);
+    } catch (const input::InputError& e) {
+        std::cout.flush();
+        std::cerr << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const std::invalid_argument& e) {
+        std::cout.flush();
+        std::cerr << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "talwen: internal error: " << e.what() << '\n';
+        return kExitInternalError;
+    } catch (...) {
+        std::cout.flush();
+        std::cerr << "talwen: internal error: an exception of an unknown type\n";
+        return kExitInternalError;
     }
+}
+
+namespace {
+
+int commandLine(int argc, char** argv) {
+    safety::installInterruptHandlers();
+    // The execution context of every command: built here, once.
+    analysis::ExecutionContext context = app::contextFromEnvironment(std::cerr);
+    context.cancel = safety::interruptToken();
     // No arguments: the classic run in the current directory, as always.
-    if (argc <= 1) return runClassic(".", std::cout, std::cerr, analysis::ExecutionContext{usableCores()});
+    if (argc <= 1) return runClassic(".", std::cout, std::cerr, context);
 
     CLI::App app{"Hydrodynamic journal bearings: static and dynamic characteristics of the oil film.\n"
                  "Without arguments: the classic run of the data set named in DAN/AANAZWA.",
                  "talwen"};
-    app.set_version_flag("--version", std::string("talwen ") + kVersion);
+    app.set_version_flag("--version", std::string("talwen ") + app::programVersion());
     app.require_subcommand(0, 1);
     app.footer(kExitStatusText);
 
@@ -368,6 +382,10 @@ int main(int argc, char** argv) {
 
     ThermalOptions thermalOptions;
     CLI::App* thermalCmd = addThermalCommand(app, thermalOptions);
+    thermalCmd->add_option("--memory-limit", memoryLimit,
+                           "Refuse a data set whose grid arrays need more memory than SIZE (e.g. 512M, 8G; "
+                           "default 4G or TALWEN_MEMORY_LIMIT)")
+        ->check(kMemorySize)->type_name("SIZE");
     NewOptions nw;
     CLI::App* newCmd = addNewCommand(app, nw);
 
@@ -378,15 +396,17 @@ int main(int argc, char** argv) {
         return code == 0 ? kExitCompleted : kExitInputError;
     }
 
-    if (!memoryLimit.empty()) safety::setMemoryLimit(input::parseMemorySize(memoryLimit));
-    if (runCmd->parsed()) return runCommand(run, std::cout, std::cerr);
-    if (thermalCmd->parsed()) return thermalCommand(thermalOptions, std::cout, std::cerr);
-    if (newCmd->parsed()) return newCommand(nw, std::cout, std::cerr);
+    if (!memoryLimit.empty()) context.memoryLimit = input::parseMemorySize(memoryLimit);
+    if (runCmd->parsed()) return runCommand(run, context, std::cout, std::cerr);
+    if (thermalCmd->parsed()) return thermalCommand(thermalOptions, context, std::cout, std::cerr);
+    if (newCmd->parsed()) return newCommand(nw, context, std::cout, std::cerr);
     if (sweepCmd->parsed()) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
-        return sweepCommand(sw, std::cout, std::cerr);
+        return sweepCommand(sw, context, std::cout, std::cerr);
     }
-    return runClassic(".", std::cout, std::cerr, analysis::ExecutionContext{usableCores()});
+    return runClassic(".", std::cout, std::cerr, context);
 }
+
+}  // namespace
 
 }  // namespace talwen::frontend

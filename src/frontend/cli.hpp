@@ -3,10 +3,12 @@
 // has a struct of options so that an option is added in one place.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "analysis/execution.hpp"
 #include "frontend/csv_output.hpp"
 #include "thermal/settings.hpp"
 
@@ -37,16 +39,27 @@ struct SweepOptions {
     thermal::Settings thermalSettings;  // --inlet, the oil, the heat balance, the limits
 };
 
-// The subcommands. Reports and tables go to `out`, error lines to `err`.
-// Return the exit status.
-int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err);
-int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err);
+// The subcommands, each with the execution context main built (threads,
+// cancel token, memory budget, solver path); each takes its data set through
+// the setup (app/setup.hpp). Reports and tables go to `out`, error lines to
+// `err`. Return the exit status.
+int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+               std::ostream& err);
+int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                 std::ostream& err);
 // A sweep with --vary or --thermal: the cartesian product of the varied items
 // (--speed and --load join it as OBR and WZ); with --thermal every point is
 // computed by the heat balance.
-int studyCommand(const SweepOptions& o, std::ostream& out, std::ostream& err);
+int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                 std::ostream& err);
 
-// Parses the command line and runs what it asks for.
+// A sweep or study stopped by an interrupt after `done` of `total` points:
+// says so on `err` and returns 128 + the signal; nothing is written.
+int interruptedSweep(std::ostream& err, std::size_t done, std::size_t total);
+
+// Parses the command line and runs what it asks for. Exit status: 0
+// completed, 1 aborted by the calculation, 2 refused input, 3 a fault of the
+// program ("talwen: internal error: ..."), 130/143 on SIGINT/SIGTERM.
 int main(int argc, char** argv);
 
 }  // namespace talwen::frontend

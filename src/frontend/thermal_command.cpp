@@ -13,7 +13,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "analysis/operating_point.hpp"
 #include "app/classic.hpp"
+#include "app/safety.hpp"
+#include "app/setup.hpp"
 #include "app/thermal_point.hpp"
 #include "io/checks.hpp"
 #include "io/reader.hpp"
@@ -213,34 +216,44 @@ CLI::App* addThermalCommand(CLI::App& app, ThermalOptions& o) {
     return cmd;
 }
 
-int thermalCommand(const ThermalOptions& o, std::ostream& out, std::ostream& err) {
+int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                   std::ostream& err) {
     const fs::path dir = o.directory;
     std::string name8;
-    DataSet data;
+    setup::Accepted in;
     thermal::Options opt;
     std::optional<thermal::Lubricant> lub;
     try {
-        name8 = o.name.empty() ? input::readControlName(dir / "DAN" / "AANAZWA", "DAN/AANAZWA")
-                               : input::paddedName(o.name);
-        const std::string label = "DAN/" + name8 + ".DAN";
-        const std::optional<std::string> text = input::readWholeFile(dir / "DAN" / (name8 + ".DAN"));
-        if (!text) throw input::InputError(label + ": cannot open the data set");
-        data = input::DANE(*text, label).data;
-        input::validate(data, label);
-
+        documentOnStandardOutput({{"--json", o.json}});
+        name8 = setup::dataSetName(dir, o.name);
+        in = setup::open(dir, name8, context);
         opt = thermal::optionsFor(o.settings);
-        lub = thermal::lubricantFor(o.settings, data);
-    } catch (const std::exception& e) {
-        err << "talwen: " << e.what() << '\n';
-        return kExitInputError;
-    }
-
-    thermal::ThermalRun run;
-    try {
-        run = thermal::solveOperatingPoint(data, *lub, opt);
+        lub = thermal::lubricantFor(o.settings, in.data());
+        thermal::checkOptions(*lub, opt);
     } catch (const std::invalid_argument& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
+    } catch (const input::InputError& e) {
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    }
+    setup::printWarnings(err, in.where.label, in.warnings);
+    const DataSet& data = in.data();
+
+    // One calculation at a time: all the threads of the command go to it.
+    thermal::ThermalRun run;
+    try {
+        run = thermal::solveOperatingPoint(data, *lub, opt, [&context](const DataSet& d) {
+            NullEvents events;
+            return analysis::computeOperatingPoint(d, events, context);
+        });
+    } catch (const std::invalid_argument& e) {
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    }
+    if (context.cancel.requested()) {
+        err << "talwen: thermal: interrupted by " << safety::interruptName() << "; nothing was written\n";
+        return safety::interruptedExitStatus();
     }
     const thermal::ThermalResult& res = run.result;
     // The warnings of the run, as `run` gives them: the data set's
@@ -269,7 +282,7 @@ int thermalCommand(const ThermalOptions& o, std::ostream& out, std::ostream& err
             j["verdict"] = verdictJson(res.converged, res.allChecksOk);
             writeOutput(o.json, j.dump(1) + '\n', out);
         }
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }

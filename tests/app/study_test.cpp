@@ -110,7 +110,9 @@ TEST(Study, TheFirstAxisVariesSlowest) {
 
 TEST(Study, APointIsTheSweepPointOfTheSameEdit) {
     const DataSet ds = referenceData("CYL2G001");
-    const std::vector<study::Point> points = study::run(ds, {study::parseAxis("OBR=0:4000:2000")}, 2);
+    analysis::ExecutionContext two;
+    two.threads = 2;
+    const std::vector<study::Point> points = study::run(ds, {study::parseAxis("OBR=0:4000:2000")}, two);
     ASSERT_EQ(points.size(), 3u);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const sweep::Point s = sweep::computePoint(ds, sweep::Variable::Speed, points[i].values[0]);

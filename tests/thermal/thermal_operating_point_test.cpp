@@ -114,12 +114,13 @@ TEST(ThermalOperatingPoint, HeatBalanceHoldsAtTheConvergedPoint) {
 
 // Effective temperature and minimum film of the example (VG 46, inlet 40 C)
 // with one value of the data set changed.
-std::vector<Solved> series(void (*set)(DataSet&, double), std::initializer_list<double> values) {
+std::vector<Solved> series(void (*set)(DataSet&, double), std::initializer_list<double> values,
+                           thermal::HeatBalance balance = thermal::HeatBalance::RaimondiBoyd) {
     std::vector<Solved> out;
     for (double v : values) {
         DataSet ds = example();
         set(ds, v);
-        out.push_back(solve(ds, Lubricant::isoGrade(46, 100, 870), 40.0));
+        out.push_back(solve(ds, Lubricant::isoGrade(46, 100, 870), 40.0, balance));
         EXPECT_TRUE(out.back().result.converged) << v << ": " << out.back().result.reason;
     }
     return out;
@@ -130,7 +131,11 @@ TEST(ThermalOperatingPoint, PhysicsOfTheOperatingTemperature) {
     for (std::size_t i = 1; i < speeds.size(); ++i) {
         EXPECT_GT(speeds[i].result.effectiveC, speeds[i - 1].result.effectiveC + 1.0) << "speed step " << i;
     }
-    const auto pressures = series([](DataSet& d, double v) { d.PZW = v; }, {0.5e5, 1e5, 3e5, 10e5});
+    // with the outflow balance the supply pressure cools: the oil the grooves
+    // deliver counts in QC (the Raimondi-Boyd balance counts only the oil
+    // that passes through the film)
+    const auto pressures =
+        series([](DataSet& d, double v) { d.PZW = v; }, {0.5e5, 1e5, 3e5, 10e5}, thermal::HeatBalance::Outflow);
     for (std::size_t i = 1; i < pressures.size(); ++i) {
         EXPECT_LT(pressures[i].result.effectiveC, pressures[i - 1].result.effectiveC) << "pressure step " << i;
         EXPECT_GT(pressures[i].result.final.QC_m3_s, pressures[i - 1].result.final.QC_m3_s);
@@ -138,6 +143,7 @@ TEST(ThermalOperatingPoint, PhysicsOfTheOperatingTemperature) {
     const auto loads = series([](DataSet& d, double v) { d.WZ = v; }, {1000, 5000, 20000, 40000});
     for (std::size_t i = 1; i < loads.size(); ++i) {
         EXPECT_LT(loads[i].result.final.HMIN_m, loads[i - 1].result.final.HMIN_m) << "load step " << i;
+        EXPECT_GT(loads[i].result.effectiveC, loads[i - 1].result.effectiveC) << "load step " << i;
     }
 }
 
