@@ -188,6 +188,8 @@ json thermalJson(const thermal::Lubricant& lub, const thermal::Options& opt, con
                 {"side_leakage_m3_s", number(res.final.sideLeakage_m3_s)},
                 {"heat_flow_m3_s", number(res.heatFlow)},
                 {"film_minimum_m", number(res.final.filmMinimum_m)},
+                {"start_EPS", number(res.pointData.EPS)},
+                {"start_GAM_deg", number(res.pointData.GAM)},
                 {"warnings", res.warnings},
                 {"lubricant", lubricant},
                 {"history", iterations}};
@@ -199,9 +201,10 @@ CLI::App* addThermalCommand(CLI::App& app, ThermalOptions& o) {
     CLI::App* cmd = app.add_subcommand(
         "thermal", "Operating temperature by heat balance, results at that temperature and design checks");
     cmd->footer(
-        "The viscosity is taken at the effective temperature T_eff = (T_in + T_out)/2 with\n"
-        "T_out = T_in + k*GM/(rho*c_p*QC); the operating point is computed again from the data set's own\n"
-        "start until the heat balance gives back T_eff within the tolerance. Without --oil or --nu40/--nu100\n"
+        "The viscosity is taken at the effective temperature T_eff = T_in + dT/2 with\n"
+        "k*GM = rho*c_p*dT*(Q - Qs/2) (raimondi-boyd: inflow Q, side leakage Qs) or dT = k*GM/(rho*c_p*QC)\n"
+        "(outflow); the operating point is computed again, from the last equilibrium, until the heat balance\n"
+        "gives back T_eff within the tolerance. Without --oil or --nu40/--nu100\n"
         "the data set's viscosity law is used (ILEP; with ILEP = 0 the constant ETA: one calculation).\n"
         "No reports are written and the data set is not touched. Exit status: 0 converged (the checks'\n"
         "verdict is in the output), 1 a calculation ended early or no convergence, 2 refused input.\n");
