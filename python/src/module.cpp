@@ -26,6 +26,7 @@
 
 #include "analysis/operating_point.hpp"
 #include "app/context.hpp"
+#include "app/safety.hpp"
 #include "app/setup.hpp"
 #include "app/study.hpp"
 #include "app/sweep.hpp"
@@ -267,7 +268,8 @@ py::dict compute(const py::dict& items, const std::string& label, const std::str
     report::CaptureText text;
     const app::RunClock clock(context, context.threads);
     const OperatingPoint op = interruptible(context, [&](const analysis::ExecutionContext& exec) {
-        report::ClassicRenderer events(text, ds.IDRUK != 0);
+        report::ClassicRenderer renderer(text, ds.IDRUK != 0);
+        safety::PauseAfterFirstEvaluation events(renderer, exec.cancel);
         return analysis::computeOperatingPoint(ds, events, exec);
     });
     py::dict d = pointDict(ds, op, text, factor);

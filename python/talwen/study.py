@@ -47,16 +47,26 @@ def compute(ds, sign="film", thermal=None):
     heat balance that does not converge returns status "not converged" (or
     "aborted" when a calculation ended early) with NaN results.
 
-    Raises talwen.InputError (the command line's message) for a data set that
-    the checks refuse, ValueError for thermal settings they refuse. A
-    calculation that ends early returns status "aborted" and its reason; it
-    does not raise. The calculation releases the GIL: Python threads compute
-    in parallel."""
+    The data set goes through the checks of the command line: talwen.InputError
+    (a ValueError, with the command line's message) for a data set or
+    thermal settings they refuse, or a grid beyond the memory budget
+    (talwen.set_memory_limit, TALWEN_MEMORY_LIMIT); values that are possible
+    but most often a mistake give a TalwenWarning each and are listed in
+    `.warnings`. A calculation that ends early returns status "aborted" and
+    its reason; it does not raise. A fault of the program raises
+    talwen.InternalError. `.run` records how it ran (version, solver_path,
+    threads, node_updates, wall_time [s]).
+
+    The calculation releases the GIL (Python threads compute in parallel);
+    Ctrl-C stops it within one solver sweep and raises KeyboardInterrupt."""
     _check_sign(sign)
     if thermal is not None:
         settings = thermal_settings(thermal)
-        return OperatingPoint(_core.compute_thermal(ds._core_items(), ds.label, sign, settings))
-    return OperatingPoint(_core.compute(ds._core_items(), ds.label, sign))
+        point = OperatingPoint(_core.compute_thermal(ds._core_items(), ds.label, sign, settings))
+    else:
+        point = OperatingPoint(_core.compute(ds._core_items(), ds.label, sign))
+    _warn(point.warnings, ds.label)
+    return point
 
 
 def _dtype(names):

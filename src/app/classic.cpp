@@ -59,23 +59,6 @@ void openReport(ReportFile& r, const fs::path& folder, const std::string& stem, 
     }
 }
 
-// The classic renderer, with the test pause after the first evaluation.
-class PausingEvents final : public EventSink {
-public:
-    explicit PausingEvents(EventSink& to) : to_(to) {}
-    void emit(const Event& e) override {
-        to_.emit(e);
-        if (std::holds_alternative<IterationRow>(e) && !paused_) {
-            paused_ = true;
-            safety::testPause("evaluation");
-        }
-    }
-
-private:
-    EventSink& to_;
-    bool paused_ = false;
-};
-
 // What the reports print that is not finite although the run completed: a
 // stability limit that does not exist, roots the root finder did not find.
 void explainDynamics(const DynamicsResult& d, const std::string& label, std::ostream& err) {
@@ -163,7 +146,7 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
 
         ClassicText text(console, sld.out);
         report::ClassicRenderer classic(text, read.data.IDRUK != 0);
-        PausingEvents events(classic);
+        safety::PauseAfterFirstEvaluation events(classic, exec.cancel);
         const OperatingPoint point = analysis::computeOperatingPoint(read.data, events, exec);
         if (point.outcome.status == Status::Interrupted) return stopOnInterrupt();
         if (!point.outcome.completed()) {

@@ -63,7 +63,7 @@ const char* interruptName() {
     }
 }
 
-void testPause(std::string_view point) {
+void testPause(std::string_view point, CancelToken cancel) {
     const char* setting = std::getenv("TALWEN_TEST_PAUSE");
     if (setting == nullptr) return;
     const std::string_view s(setting);
@@ -72,7 +72,7 @@ void testPause(std::string_view point) {
     std::ofstream(file) << "paused at " << point << '\n';
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::error_code ec;
-    while (std::filesystem::exists(file, ec) && !interrupted() && std::chrono::steady_clock::now() < deadline) {
+    while (std::filesystem::exists(file, ec) && !cancel.requested() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

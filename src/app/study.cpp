@@ -235,7 +235,7 @@ std::vector<Point> runPoints(const DataSet& ds, std::size_t count, const SampleO
             points[i] = computeSample(ds, sample(i), thermal, one, threads);
             const std::size_t n = ++done;
             if (exec.progress) exec.progress(n, count);
-            if (n == 1) safety::testPause("sweep-point");
+            if (n == 1) safety::testPause("sweep-point", exec.cancel);
         },
         [&] { spare.give(1); });
     return points;

@@ -17,6 +17,7 @@
 #include "io/text.hpp"
 #include "frontend/plots_module.hpp"
 #include "plots/labels.hpp"
+#include "plots/units.hpp"
 #include "plots/window_plot.hpp"
 #include "thermal/settings.hpp"
 
@@ -142,14 +143,13 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
             writeOutput(o.json, j.dump(1) + '\n', out);
         }
         if (!o.plots.empty()) {
-            frontend::writeStudyPlots(points, axes, name8, o.plots);
+            plots::WindowLabels labels;
             if (thermalMode) {
-                plots::WindowLabels labels;
                 labels.conditions = "inlet " + plots::number(thermalMode->options.inletC, 4) + " °C, " +
-                                    plots::plain(lubricantText);
+                                    plots::typesetUnits(lubricantText);
                 labels.limits = limitsText(thermalMode->options.limits, data);
-                frontend::writeThermalStudyPlots(points, axes, name8, o.plots, labels);
             }
+            writePictures(studyPictures(points, axes, name8, thermalMode ? &labels : nullptr), name8, o.plots);
         }
     } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "analysis/operating_point.hpp"
 #include "app/classic.hpp"
@@ -246,9 +247,12 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
     // One calculation at a time: all the threads of the command go to it.
     thermal::ThermalRun run;
     try {
-        run = thermal::solveOperatingPoint(data, *lub, opt, [&context](const DataSet& d) {
+        bool first = true;
+        run = thermal::solveOperatingPoint(data, *lub, opt, [&](const DataSet& d) {
             NullEvents events;
-            return analysis::computeOperatingPoint(d, events, context);
+            OperatingPoint op = analysis::computeOperatingPoint(d, events, context);
+            if (std::exchange(first, false)) safety::testPause("thermal-point", context.cancel);
+            return op;
         });
     } catch (const std::invalid_argument& e) {
         err << "talwen: " << e.what() << '\n';
