@@ -55,19 +55,22 @@ json settingsJson(const study::ThermalMode& mode, const std::string& lubricant, 
     return json{{"lubricant", lubricant},
                 {"inlet_C", mode.options.inletC},
                 {"heat_to_oil", mode.options.heatToOil},
+                {"heat_balance", thermal::name(mode.options.heatBalance)},
+                {"carry_over", mode.options.carryOver},
                 {"tolerance_K", mode.options.tolerance},
                 {"limits",
                  {{"minimum_film_m", l.minimumFilm_m ? json(*l.minimumFilm_m) : json(nullptr)},
-                  {"minimum_film_default_m", thermal::defaultMinimumFilm(data.D)},
+                  {"minimum_film_default_m", l.filmRule == thermal::FilmRule::Trumpler ? thermal::trumplerMinimumFilm(data.D) : thermal::defaultMinimumFilm(data.D)},
+                  {"minimum_film_rule", l.filmRule == thermal::FilmRule::Trumpler ? "trumpler" : "diameter"},
                   {"outlet_C", l.maxOutletC},
                   {"specific_load_Pa", l.maxSpecificLoad_Pa}}}};
 }
 
 // The limits of the checks, as the window chart names them.
 std::string limitsText(const thermal::Limits& l, const DataSet& data) {
-    const double hLim = l.minimumFilm_m.value_or(thermal::defaultMinimumFilm(data.D));
+    const double hLim = thermal::minimumFilmLimit(l, data.D);
     return "limits: h min ≥ " + plots::number(hLim * 1e6, 3) + " µm" +
-           (l.minimumFilm_m ? "" : " (by diameter)") + ", outlet ≤ " + plots::number(l.maxOutletC, 4) +
+           (l.minimumFilm_m ? "" : l.filmRule == thermal::FilmRule::Trumpler ? " (Trumpler)" : " (by diameter)") + ", outlet ≤ " + plots::number(l.maxOutletC, 4) +
            " °C, W/(L·D) ≤ " + plots::number(l.maxSpecificLoad_Pa / 1e6, 3) +
            " MPa, running speed below the stability limit";
 }
@@ -100,6 +103,7 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
             {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}, {"--html", o.html}});
         name8 = setup::dataSetName(dir, o.name);
         in = setup::open(dir, name8, exec, study::concurrentPoints(exec, count));
+        study::checkItems(in.data(), axes, in.where.label);
         if (o.thermal) {
             thermalMode = thermalStudy(o.thermalSettings, in.data(), axes);
             lubricantText = thermalMode->lubricant(in.data()).description();

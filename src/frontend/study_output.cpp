@@ -192,11 +192,15 @@ json studyJson(std::string_view name8, const std::vector<study::Axis>& axes, con
             o["reason"] = th.reason;
             o["checks"] = checksJson(th.checks);
             o["verdict"] = verdictJson(th.converged, th.allChecksOk);
+            o["warnings"] = th.warnings;
+            o["start_from_neighbour_C"] = th.inheritedStartC ? json(*th.inheritedStartC) : json(nullptr);
         } else if (thermalColumns) {
             for (const char* key : {"inlet_C", "effective_C", "outlet_C", "viscosity_Pa_s", "density_kg_m3",
                                     "iterations", "converged", "reason", "verdict"})
                 o[key] = nullptr;
             o["checks"] = json::array();
+            o["warnings"] = json::array();
+            o["start_from_neighbour_C"] = nullptr;
         }
         list.push_back(std::move(o));
     }
