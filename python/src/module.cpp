@@ -16,6 +16,8 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <thread>
 #include <complex>
 #include <iostream>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "analysis/operating_point.hpp"
+#include "frontend/plots_module.hpp"
 #include "app/context.hpp"
 #include "app/safety.hpp"
 #include "app/setup.hpp"
@@ -261,6 +264,60 @@ py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::Ca
     return d;
 }
 
+// ------------------------------------------------------------ pictures --
+
+// What the pictures of a result are drawn from, kept beside it: the
+// operating point of a calculation, or the points and items of a study. The
+// pictures are drawn when asked for (the picture module is loaded then).
+class PictureSource {
+public:
+    static std::shared_ptr<PictureSource> ofPoint(const OperatingPoint& op, std::string name8) {
+        auto s = std::make_shared<PictureSource>();
+        s->point_ = op;
+        s->name8_ = std::move(name8);
+        return s;
+    }
+    static std::shared_ptr<PictureSource> ofStudy(std::vector<study::Point> points, std::vector<study::Axis> axes,
+                                                  std::string name8) {
+        auto s = std::make_shared<PictureSource>();
+        s->points_ = std::move(points);
+        s->axes_ = std::move(axes);
+        s->name8_ = std::move(name8);
+        return s;
+    }
+    // (name, caption, svg) of every picture.
+    py::list draw() const {
+        std::vector<plots::Picture> pictures;
+        {
+            py::gil_scoped_release release;
+            if (point_) {
+                pictures = frontend::runPictures(*point_, name8_);
+            } else if (!axes_.empty() && axes_.size() <= 2) {
+                pictures = frontend::studyPictures(points_, axes_, name8_, nullptr);
+            }
+        }
+        py::list out;
+        for (const plots::Picture& p : pictures) out.append(py::make_tuple(p.name, p.caption, p.svg));
+        return out;
+    }
+
+private:
+    std::optional<OperatingPoint> point_;
+    std::vector<study::Point> points_;
+    std::vector<study::Axis> axes_;
+    std::string name8_;
+};
+
+// The data-set name of the pictures' titles: the file stem of the label
+// (the path the data set was read from), at most eight characters; blank
+// for a data set without a file.
+std::string pictureName(const std::string& label) {
+    std::string stem = std::filesystem::path(label).stem().string();
+    if (stem.empty() || label == "data set" || stem.find(' ') != std::string::npos) stem.clear();
+    stem.resize(8, ' ');
+    return stem;
+}
+
 py::dict compute(const py::dict& items, const std::string& label, const std::string& sign) {
     const double factor = signFactor(sign);
     const DataSet ds = fromDict(items);
@@ -277,6 +334,7 @@ py::dict compute(const py::dict& items, const std::string& label, const std::str
     py::dict d = pointDict(ds, op, text, factor);
     d["warnings"] = textList(warnings);
     d["run"] = recordDict(clock.finish(op.nodeUpdates));
+    d["pictures"] = op.outcome.completed() ? py::cast(PictureSource::ofPoint(op, pictureName(label))) : py::none();
     return d;
 }
 
@@ -316,6 +374,7 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
     const OperatingPoint none;
     const OperatingPoint& op = run.point ? *run.point : none;
     py::dict d = pointDict(r.converged ? r.pointData : ds, op, text, factor, r.converged ? nullptr : &stopped);
+    d["pictures"] = r.converged && run.point ? py::cast(PictureSource::ofPoint(op, pictureName(label))) : py::none();
 
     const auto value = [&](double v) { return r.converged ? v : kNaN; };
     py::dict t;
@@ -407,15 +466,15 @@ items::Ref itemRef(const std::string& name, const std::vector<double>& values) {
 
 // The points of a study with the warnings of its data set and its run record.
 py::tuple studyResult(const std::vector<study::Point>& points, double sign, const std::vector<std::string>& warnings,
-                      const app::RunRecord& record) {
+                      const app::RunRecord& record, py::object pictures = py::none()) {
     py::list rows;
     for (const study::Point& p : points) rows.append(pointTuple(p, sign));
-    return py::make_tuple(rows, textList(warnings), recordDict(record));
+    return py::make_tuple(rows, textList(warnings), recordDict(record), pictures);
 }
 
 // Every point of a study through the engine, the data set through the setup.
 py::tuple runStudy(const DataSet& ds, const std::string& label, std::size_t count, const study::SampleOf& sample,
-                   int jobs, double sign) {
+                   int jobs, double sign, const std::vector<study::Axis>* axes = nullptr) {
     const analysis::ExecutionContext context = app::withJobs(moduleContext(), jobs);
     const unsigned concurrent = study::concurrentPoints(context, count);
     const std::vector<std::string> warnings = setup::acceptValues(ds, label, context, concurrent);
@@ -423,7 +482,11 @@ py::tuple runStudy(const DataSet& ds, const std::string& label, std::size_t coun
     const std::vector<study::Point> points = interruptible(context, [&](const analysis::ExecutionContext& exec) {
         return study::runPoints(ds, count, sample, exec);
     });
-    return studyResult(points, sign, warnings, clock.finish(study::nodeUpdates(points)));
+    const app::RunRecord record = clock.finish(study::nodeUpdates(points));
+    py::object pictures = axes != nullptr && axes->size() <= 2
+                              ? py::cast(PictureSource::ofStudy(points, *axes, pictureName(label)))
+                              : py::object(py::none());
+    return studyResult(points, sign, warnings, record, pictures);
 }
 
 py::tuple sweep(const py::dict& items, const std::string& label,
@@ -435,7 +498,8 @@ py::tuple sweep(const py::dict& items, const std::string& label,
     for (const auto& [name, values] : axesIn) axes.push_back({itemRef(name, values), values});
     const std::size_t count = study::pointCount(axes);  // refuses an empty or too large study
     study::checkItems(ds, axes, label);  // values no data set may hold, items it does not have
-    return runStudy(ds, label, count, [&](std::size_t i) { return study::combination(axes, i); }, jobs, factor);
+    return runStudy(ds, label, count, [&](std::size_t i) { return study::combination(axes, i); }, jobs, factor,
+                    &axes);
 }
 
 py::tuple runSamples(const py::dict& items, const std::string& label,
@@ -536,6 +600,9 @@ PYBIND11_MODULE(_core, m) {
         }
     });
     moduleContext();  // the environment is read once, here
+    py::class_<PictureSource, std::shared_ptr<PictureSource>>(m, "PictureSource")
+        .def("draw", &PictureSource::draw,
+             "The pictures as (name, caption, svg): the SVG documents the command line writes with --plots");
     m.def(
         "set_memory_limit",
         [](const py::object& size) {

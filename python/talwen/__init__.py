@@ -14,6 +14,7 @@ See docs/python.md.
 from . import _core
 from ._core import InputError, InternalError, memory_limit, set_memory_limit
 from .data_set import ITEMS, DataSet, read_data_set
+from .pictures import Picture
 from .results import OperatingPoint, Orbit, StudyList, SweepTable, ThermalState, Wedge
 from .study import POINT_FIELDS, TalwenWarning, compute, study, sweep
 from .thermal import Thermal
@@ -24,6 +25,7 @@ __all__ = [
     "InputError",
     "InternalError",
     "OperatingPoint",
+    "Picture",
     "Orbit",
     "POINT_FIELDS",
     "StudyList",

@@ -117,9 +117,9 @@ def sweep(ds, jobs=0, sign="film", **axes):
     jobs = _check_jobs(jobs)
     pairs = [(name, [_checked(ds.label, name, v) for v in np.atleast_1d(values).tolist()])
              for name, values in axes.items()]
-    rows, texts, run = _core.sweep(ds._core_items(), ds.label, pairs, jobs, sign)
+    rows, texts, run, pictures = _core.sweep(ds._core_items(), ds.label, pairs, jobs, sign)
     _warn(texts, ds.label)
-    return SweepTable.of(np.array(rows, dtype=_dtype(names)), texts, run)
+    return SweepTable.of(np.array(rows, dtype=_dtype(names)), texts, run, pictures)
 
 
 def _sample_pairs(sample, label="data set"):
@@ -129,7 +129,7 @@ def _sample_pairs(sample, label="data set"):
 def _run_chunk(ds, chunk, sign):
     """A Dask task: the samples of one chunk on the worker's core. The data
     set travels with the task (pickled through DataSet.to_dict)."""
-    rows, _, _ = _core.run_samples(ds._core_items(), ds.label, [_sample_pairs(s) for s in chunk], 1, sign)
+    rows = _core.run_samples(ds._core_items(), ds.label, [_sample_pairs(s) for s in chunk], 1, sign)[0]
     return rows
 
 
@@ -168,12 +168,12 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0):
     jobs = _check_jobs(jobs)
     pairs = [_sample_pairs(s, ds.label) for s in samples]  # refuses before any point is computed
     if client is None:
-        rows, texts, run = _core.run_samples(ds._core_items(), ds.label, pairs, jobs, sign)
+        rows, texts, run, _ = _core.run_samples(ds._core_items(), ds.label, pairs, jobs, sign)
         _warn(texts, ds.label)
         return StudyList(_records(samples, rows), texts, run)
     _core.check_samples(ds._core_items(), pairs, ds.label)  # on the client, before any task is sent
     # the data set is checked once here, as a local study checks it
-    _, texts, _ = _core.run_samples(ds._core_items(), ds.label, [], 1, sign)
+    texts = _core.run_samples(ds._core_items(), ds.label, [], 1, sign)[1]
     _warn(texts, ds.label)
     if chunk_size is None:
         threads = sum(client.nthreads().values()) or 1
