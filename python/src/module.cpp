@@ -328,6 +328,16 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
     t["lubricant"] = lubricant.description();
     t["heat_capacity"] = lubricant.heatCapacity();
     t["heat_to_oil"] = options.heatToOil;
+    t["heat_balance"] = std::string(thermal::name(options.heatBalance));
+    t["carry_over"] = options.carryOver;
+    t["inflow"] = value(r.final.inflow_m3_s);
+    t["side_leakage"] = value(r.final.sideLeakage_m3_s);
+    t["heat_flow"] = value(r.heatFlow);
+    t["film_minimum"] = value(r.final.filmMinimum_m);
+    // where the final calculation started its equilibrium search (the last
+    // equilibrium before it, or the data set's EPS, GAM)
+    t["start_eps"] = value(r.pointData.EPS);
+    t["start_gam"] = value(r.pointData.GAM);
     py::list history;
     for (const thermal::Iteration& it : r.iterations) {
         py::dict h;
@@ -335,7 +345,9 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
         h["viscosity"] = it.viscosity;
         h["density"] = it.density;
         h["power_loss"] = it.point.GM_kW * 1000.0;
-        h["oil_flow"] = it.point.QC_m3_s;
+        h["completed"] = it.point.completed;
+        h["oil_flow"] = it.point.completed ? it.point.QC_m3_s : kNaN;
+        h["heat_flow"] = it.point.completed ? it.heatFlow : kNaN;
         h["outlet"] = it.outletC;
         h["change"] = it.change;
         history.append(h);
@@ -344,7 +356,9 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
     d["thermal"] = t;
     d["checks"] = checkList(r.checks);
     d["verdict"] = r.converged ? py::object(py::str(r.allChecksOk ? "pass" : "fail")) : py::object(py::none());
-    d["warnings"] = textList(warnings);
+    std::vector<std::string> all = warnings;
+    all.insert(all.end(), r.warnings.begin(), r.warnings.end());
+    d["warnings"] = textList(all);
     d["run"] = recordDict(clock.finish(updates));
     return d;
 }

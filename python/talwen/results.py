@@ -44,9 +44,14 @@ class ThermalState(_Record):
     outlet temperature [C], viscosity [Pa s] and density [kg/m3] at the
     effective temperature, iterations (operating-point calculations),
     converged, reason (None when converged), lubricant (a description),
-    heat_capacity [J/(kg K)], heat_to_oil, history (one dict per
-    calculation: effective, viscosity, density, power_loss [W], oil_flow
-    [m3/s], outlet, change [K])."""
+    heat_capacity [J/(kg K)], heat_to_oil, heat_balance ("raimondi-boyd" or
+    "outflow"), carry_over, inflow, side_leakage and heat_flow [m3/s] (the
+    oil entering the film, leaving at its sides, carrying the heat),
+    film_minimum [m] (the film of the bore, before the floor HGRW),
+    start_eps, start_gam (where the final calculation started its
+    equilibrium search: the equilibrium before it, or EPS, GAM), history
+    (one dict per calculation: effective, viscosity, density, completed,
+    power_loss [W], oil_flow and heat_flow [m3/s], outlet, change [K])."""
 
 
 class OperatingPoint(_Record):

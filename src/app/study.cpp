@@ -134,6 +134,7 @@ void computeThermal(Point& p, const DataSet& ds, const ThermalMode& mode, const 
         t.viscosity = r.viscosity;
         t.density = r.density;
         t.checks = r.checks;
+        t.warnings = r.warnings;
         t.allChecksOk = r.allChecksOk;
         take(p, r.pointData, *run.point);
     } else {
@@ -243,7 +244,74 @@ std::vector<Point> runPoints(const DataSet& ds, std::size_t count, const SampleO
 std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, const analysis::ExecutionContext& exec,
                        const ThermalMode* thermal) {
     const std::size_t count = pointCount(axes);
-    return runPoints(ds, count, [&](std::size_t i) { return combination(axes, i); }, exec, thermal);
+    std::vector<Point> points = runPoints(ds, count, [&](std::size_t i) { return combination(axes, i); }, exec, thermal);
+    if (thermal && !exec.cancel.requested()) startFromNeighbours(ds, axes, points, exec, *thermal);
+    return points;
+}
+
+namespace {
+
+bool rescuable(const Point& p) {
+    return !p.completed && p.thermal && p.status.rfind("refused", 0) != 0;
+}
+
+bool converged(const Point& p) { return p.completed && p.thermal && p.thermal->converged; }
+
+}  // namespace
+
+std::vector<std::size_t> neighbours(const std::vector<Axis>& axes, std::size_t index) {
+    std::vector<std::size_t> out;
+    std::size_t stride = 1;
+    for (std::size_t a = axes.size(); a-- > 0;) {
+        const std::size_t n = axes[a].values.size();
+        const std::size_t position = (index / stride) % n;
+        if (position > 0) out.push_back(index - stride);
+        if (position + 1 < n) out.push_back(index + stride);
+        stride *= n;
+    }
+    return out;
+}
+
+int startFromNeighbours(const DataSet& ds, const std::vector<Axis>& axes, std::vector<Point>& points,
+                        const analysis::ExecutionContext& exec, const ThermalMode& thermal) {
+    int rescued = 0;
+    std::vector<std::vector<double>> tried(points.size());
+    for (;;) {
+        // This round's starts, from the points as the last round left them.
+        std::vector<std::pair<std::size_t, double>> retries;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (!rescuable(points[i])) continue;
+            for (std::size_t j : neighbours(axes, i)) {
+                if (!converged(points[j])) continue;
+                const double T = points[j].thermal->effectiveC;
+                if (T < thermal.options.inletC || std::find(tried[i].begin(), tried[i].end(), T) != tried[i].end()) {
+                    continue;
+                }
+                retries.emplace_back(i, T);
+                tried[i].push_back(T);
+                break;
+            }
+        }
+        if (retries.empty() || exec.cancel.requested()) return rescued;
+        std::vector<Point> again(retries.size());
+        const unsigned threads = concurrentPoints(exec, retries.size());
+        analysis::ExecutionContext one = exec;
+        one.threads = 1;
+        one.progress = {};
+        analysis::parallelFor(retries.size(), threads, [&](std::size_t k) {
+            ThermalMode mode = thermal;
+            mode.options.startC = retries[k].second;
+            again[k] = computeSample(ds, combination(axes, retries[k].first), &mode, one, threads);
+            if (again[k].thermal) again[k].thermal->inheritedStartC = retries[k].second;
+        });
+        for (std::size_t k = 0; k < retries.size(); ++k) {
+            if (converged(again[k])) {
+                again[k].nodeUpdates += points[retries[k].first].nodeUpdates;
+                points[retries[k].first] = std::move(again[k]);
+                ++rescued;
+            }
+        }
+    }
 }
 
 std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samples,

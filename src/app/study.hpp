@@ -47,6 +47,10 @@ struct ThermalState {
     std::string reason;          // why not converged
     std::vector<thermal::Check> checks;  // when converged
     bool allChecksOk = false;
+    std::vector<std::string> warnings;   // of the heat balance (thermal::ThermalResult::warnings)
+    // Set when the point failed from its own start and was computed again
+    // from this converged temperature of a neighbouring point.
+    std::optional<double> inheritedStartC;
 };
 
 // A thermal study: every point at the temperature of its heat balance.
@@ -138,6 +142,21 @@ std::vector<Point> runPoints(const DataSet& ds, std::size_t count, const SampleO
 // Every combination of the axes.
 std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, const analysis::ExecutionContext& exec,
                        const ThermalMode* thermal = nullptr);
+
+// The points next to point `index` of the cartesian product: one step back
+// and forth along each axis, the last axis first.
+std::vector<std::size_t> neighbours(const std::vector<Axis>& axes, std::size_t index);
+
+// A thermal study's points that ended early or did not converge from their
+// own start are computed again, started at the effective temperature of a
+// neighbouring point that converged (the first in the order of neighbours),
+// round after round while that rescues points; every round reads only the
+// points as the round before left them, so the result does not depend on
+// the threads. A point that converged from its own start is never touched:
+// it is what `talwen thermal` gives for its data set. Returns the number of
+// points rescued. run() calls it for a thermal study.
+int startFromNeighbours(const DataSet& ds, const std::vector<Axis>& axes, std::vector<Point>& points,
+                        const analysis::ExecutionContext& exec, const ThermalMode& thermal);
 
 // Every sample.
 std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samples,

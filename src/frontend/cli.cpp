@@ -79,7 +79,7 @@ int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, s
     const auto plot = [&](std::size_t index, const ClassicOutcome& outcome) {
         if (o.plots.empty() || !outcome.point.outcome.completed()) return;
         try {
-            writeRunPlots(outcome.point, names8[index], o.plots);
+            writePictures(runPictures(outcome.point, names8[index]), names8[index], o.plots);
             if (const auto w = orbitWarning(outcome.point))
                 orbitWarnings[index] = plots::fileStem(names8[index]) + ": warning: " + *w;
         } catch (const std::exception& e) {
@@ -206,7 +206,7 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
         if (!o.json.empty()) writeOutput(o.json, sweepJson(name8, range, points).dump(1) + '\n', out);
         if (!o.coefficients.empty()) writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
-        if (!o.plots.empty()) writeSweepPlots(points, range.variable, name8, o.plots);
+        if (!o.plots.empty()) writePictures(sweepPictures(points, range.variable, name8), name8, o.plots);
     } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;

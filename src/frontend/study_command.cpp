@@ -17,6 +17,7 @@
 #include "io/text.hpp"
 #include "frontend/plots_module.hpp"
 #include "plots/labels.hpp"
+#include "plots/units.hpp"
 #include "plots/window_plot.hpp"
 #include "thermal/settings.hpp"
 
@@ -53,19 +54,22 @@ json settingsJson(const study::ThermalMode& mode, const std::string& lubricant, 
     return json{{"lubricant", lubricant},
                 {"inlet_C", mode.options.inletC},
                 {"heat_to_oil", mode.options.heatToOil},
+                {"heat_balance", thermal::name(mode.options.heatBalance)},
+                {"carry_over", mode.options.carryOver},
                 {"tolerance_K", mode.options.tolerance},
                 {"limits",
                  {{"minimum_film_m", l.minimumFilm_m ? json(*l.minimumFilm_m) : json(nullptr)},
-                  {"minimum_film_default_m", thermal::defaultMinimumFilm(data.D)},
+                  {"minimum_film_default_m", l.filmRule == thermal::FilmRule::Trumpler ? thermal::trumplerMinimumFilm(data.D) : thermal::defaultMinimumFilm(data.D)},
+                  {"minimum_film_rule", l.filmRule == thermal::FilmRule::Trumpler ? "trumpler" : "diameter"},
                   {"outlet_C", l.maxOutletC},
                   {"specific_load_Pa", l.maxSpecificLoad_Pa}}}};
 }
 
 // The limits of the checks, as the window chart names them.
 std::string limitsText(const thermal::Limits& l, const DataSet& data) {
-    const double hLim = l.minimumFilm_m.value_or(thermal::defaultMinimumFilm(data.D));
+    const double hLim = thermal::minimumFilmLimit(l, data.D);
     return "limits: h min ≥ " + plots::number(hLim * 1e6, 3) + " µm" +
-           (l.minimumFilm_m ? "" : " (by diameter)") + ", outlet ≤ " + plots::number(l.maxOutletC, 4) +
+           (l.minimumFilm_m ? "" : l.filmRule == thermal::FilmRule::Trumpler ? " (Trumpler)" : " (by diameter)") + ", outlet ≤ " + plots::number(l.maxOutletC, 4) +
            " °C, W/(L·D) ≤ " + plots::number(l.maxSpecificLoad_Pa / 1e6, 3) +
            " MPa, running speed below the stability limit";
 }
@@ -139,14 +143,13 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
             writeOutput(o.json, j.dump(1) + '\n', out);
         }
         if (!o.plots.empty()) {
-            frontend::writeStudyPlots(points, axes, name8, o.plots);
+            plots::WindowLabels labels;
             if (thermalMode) {
-                plots::WindowLabels labels;
                 labels.conditions = "inlet " + plots::number(thermalMode->options.inletC, 4) + " °C, " +
-                                    plots::plain(lubricantText);
+                                    plots::typesetUnits(lubricantText);
                 labels.limits = limitsText(thermalMode->options.limits, data);
-                frontend::writeThermalStudyPlots(points, axes, name8, o.plots, labels);
             }
+            writePictures(studyPictures(points, axes, name8, thermalMode ? &labels : nullptr), name8, o.plots);
         }
     } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';

@@ -132,6 +132,21 @@ TEST(StudyCli, PlotsOfATwoItemStudyAreWritten) {
     }
 }
 
+// The table prints the values of a varied item as the user wrote them:
+// FROM + i·STEP carries floating-point tails (1.5e-4 + 2 × 2.5e-5 is
+// 0.00019999999999999998) that the table does not show.
+TEST(StudyCli, TableShowsItemValuesWithoutFloatingPointTails) {
+    WorkDir wd;
+    wd.putDataSet("CYL2G001", referenceDataSet("CYL2G001"));
+    const auto r = wd.run(TALWEN_EXE, "sweep CYL2G001 --vary CR=1.5e-4:2e-4:2.5e-5");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> table = lines(r.out);
+    ASSERT_GE(table.size(), 5u);
+    EXPECT_EQ(words(table.at(2)).front(), "0.00015");
+    EXPECT_EQ(words(table.at(3)).front(), "0.000175");
+    EXPECT_EQ(words(table.at(4)).front(), "0.0002");
+}
+
 struct Refusal {
     const char* args;
     const char* message;
