@@ -22,7 +22,9 @@
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
+#include "frontend/html_report.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/plots_module.hpp"
 #include "frontend/thermal_options.hpp"
 #include "model/names.hpp"
 #include "thermal/thermal.hpp"
@@ -215,6 +217,10 @@ CLI::App* addThermalCommand(CLI::App& app, ThermalOptions& o) {
         ->check(CLI::ExistingDirectory.description(""))
         ->type_name("DIR");
     addThermalOptions(*cmd, o.settings);
+    cmd->add_option("--html", o.html,
+                    "Write the report (heat balance, design checks, results, coefficients, stability, pictures) "
+                    "as one self-contained HTML file to FILE ('-' = standard output, alone)")
+        ->type_name("FILE");
     cmd->add_option("--json", o.json, "Write the thermal result, the checks and the results as JSON to FILE "
                                       "('-' = standard output, alone)")
         ->type_name("FILE");
@@ -229,7 +235,7 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
     thermal::Options opt;
     std::optional<thermal::Lubricant> lub;
     try {
-        documentOnStandardOutput({{"--json", o.json}});
+        documentOnStandardOutput({{"--json", o.json}, {"--html", o.html}});
         name8 = setup::dataSetName(dir, o.name);
         in = setup::open(dir, name8, context);
         opt = thermal::optionsFor(o.settings);
@@ -247,12 +253,15 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
 
     // One calculation at a time: all the threads of the command go to it.
     thermal::ThermalRun run;
+    const app::RunClock clock(context, context.threads);
+    long long nodeUpdates = 0;  // of every calculation of the heat balance
     try {
         bool first = true;
         run = thermal::solveOperatingPoint(data, *lub, opt, [&](const DataSet& d) {
             NullEvents events;
             OperatingPoint op = analysis::computeOperatingPoint(d, events, context);
             if (std::exchange(first, false)) safety::testPause("thermal-point", context.cancel);
+            nodeUpdates += op.nodeUpdates;
             return op;
         });
     } catch (const std::invalid_argument& e) {
@@ -272,11 +281,11 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
 
     const OperatingPoint* results = res.converged && run.point ? &*run.point : nullptr;
     try {
-        if (o.json != "-") {
+        if (o.json != "-" && o.html != "-") {
             out << report(name8, *lub, opt, res, results);
             out.flush();
         }
-        if (!o.json.empty()) {
+        if (!o.json.empty() || !o.html.empty()) {
             const std::string status =
                 res.converged ? "completed" : (res.completed ? "not converged: " : "aborted: ") + res.reason;
             json j = results ? runJson(name8, data, *results)
@@ -288,7 +297,13 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
             j["thermal"] = thermalJson(*lub, opt, res);
             j["checks"] = checksJson(res.checks);
             j["verdict"] = verdictJson(res.converged, res.allChecksOk);
-            writeOutput(o.json, j.dump(1) + '\n', out);
+            j["run"] = runRecordJson(clock.finish(nodeUpdates));
+            if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
+            if (!o.html.empty()) {
+                std::vector<plots::Picture> pictures;
+                if (results) pictures = runPictures(*results, name8);
+                writeOutput(o.html, runReportHtml(j, pictures, reportMaking()), out);
+            }
         }
     } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
