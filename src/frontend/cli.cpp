@@ -321,9 +321,10 @@ int commandLine(int argc, char** argv) {
     RunOptions run;
     CLI::App* runCmd = app.add_subcommand(
         "run", "Classic runs of the named data sets, several at once");
-    runCmd->footer("Each run writes its five reports and trailer as a classic run does; the console output\n"
-                   "of each run is printed as one block, in the order the names were given. Exit status:\n"
-                   "the highest of the runs (0 completed, 1 aborted, 2 input error).\n");
+    runCmd->footer("Each run writes its five reports and trailer as a classic run does, created once its data\n"
+                   "set has been read and accepted; the console output of each run is printed as one block, in\n"
+                   "the order the names were given. Exit status: the highest of the runs (0 completed,\n"
+                   "1 aborted, 2 input error, 3 internal error); 130/143 on SIGINT/SIGTERM.\n");
     runCmd->add_option("names", run.names, "Data sets DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")
         ->type_name("NAME");
     runCmd->add_option("-C,--directory", run.directory, "Working directory holding DAN/ and WYN/")
@@ -358,7 +359,8 @@ int commandLine(int argc, char** argv) {
         "Every point is the data set with that one value changed, computed from the data set's own\n"
         "start position; no reports are written. A point that is refused or aborted does not stop\n"
         "the sweep: its status says why. Exit status 0 when the sweep ran, 2 for bad arguments or a\n"
-        "data set that cannot be read.\n"
+        "data set that cannot be read or is refused, 3 internal error, 130/143 stopped by SIGINT/SIGTERM\n"
+        "(nothing is written).\n"
         "With --thermal every point is the operating point at the temperature of its heat balance (as\n"
         "`talwen thermal`, whose options it takes); the table, CSV and JSON add the temperatures and the\n"
         "design checks, and a point whose temperature does not converge says so in its status. --speed\n"
@@ -440,6 +442,10 @@ int commandLine(int argc, char** argv) {
         ->type_name("DIR");
     reportCmd->add_option("--html", rep.html, "The report file (default WYN/<name>.html; '-' = standard output)")
         ->type_name("FILE");
+    reportCmd->add_option("--memory-limit", memoryLimit,
+                          "Refuse a data set whose grid arrays need more memory than SIZE (e.g. 512M, 8G; "
+                          "default 4G or TALWEN_MEMORY_LIMIT)")
+        ->check(kMemorySize)->type_name("SIZE");
 
     try {
         app.parse(argc, argv);

@@ -210,7 +210,8 @@ CLI::App* addThermalCommand(CLI::App& app, ThermalOptions& o) {
         "gives back T_eff within the tolerance. Without --oil or --nu40/--nu100\n"
         "the data set's viscosity law is used (ILEP; with ILEP = 0 the constant ETA: one calculation).\n"
         "No reports are written and the data set is not touched. Exit status: 0 converged (the checks'\n"
-        "verdict is in the output), 1 a calculation ended early or no convergence, 2 refused input.\n");
+        "verdict is in the output), 1 a calculation ended early or no convergence, 2 refused input,\n"
+        "3 internal error, 130/143 stopped by SIGINT/SIGTERM (nothing is written).\n");
     cmd->add_option("name", o.name, "Data set DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")->type_name("NAME");
     cmd->add_option("-C,--directory", o.directory, "Working directory holding DAN/")
         ->check(CLI::ExistingDirectory.description(""))
