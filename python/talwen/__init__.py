@@ -12,24 +12,30 @@ See docs/python.md.
 """
 
 from . import _core
-from ._core import InputError
+from ._core import InputError, InternalError, memory_limit, set_memory_limit
 from .data_set import ITEMS, DataSet, read_data_set
-from .results import OperatingPoint, Orbit, ThermalState, Wedge
-from .study import POINT_FIELDS, compute, study, sweep
+from .results import OperatingPoint, Orbit, StudyList, SweepTable, ThermalState, Wedge
+from .study import POINT_FIELDS, TalwenWarning, compute, study, sweep
 from .thermal import Thermal
 
 __all__ = [
     "DataSet",
     "ITEMS",
     "InputError",
+    "InternalError",
     "OperatingPoint",
     "Orbit",
     "POINT_FIELDS",
+    "StudyList",
+    "SweepTable",
+    "TalwenWarning",
     "Thermal",
     "ThermalState",
     "Wedge",
     "compute",
+    "memory_limit",
     "read_data_set",
+    "set_memory_limit",
     "study",
     "sweep",
 ]

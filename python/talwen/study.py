@@ -1,11 +1,27 @@
 """One operating point, studies over any items, and studies on a Dask cluster."""
 
+import numbers
+import warnings
+
 import numpy as np
 
 from . import _core
+from ._core import InputError
 from .data_set import DataSet
-from .results import OperatingPoint
+from .results import OperatingPoint, StudyList, SweepTable
 from .thermal import thermal_settings
+
+
+class TalwenWarning(UserWarning):
+    """A value of the data set that is possible but most often a mistake
+    (e.g. "check units: CR is in metres"): the plausibility warnings the
+    command line prints on standard error. They are also listed on the
+    result (`.warnings`)."""
+
+
+def _warn(texts, label):
+    for text in texts:
+        warnings.warn(f"{label}: {text}", TalwenWarning, stacklevel=3)
 
 # The results of a study point, after the varied items (SI units, angles in
 # degrees; K stiffness [N/m] and C damping [N s/m] row-major, Kij the force
@@ -33,16 +49,44 @@ def compute(ds, sign="film", thermal=None):
     heat balance that does not converge returns status "not converged" (or
     "aborted" when a calculation ended early) with NaN results.
 
-    Raises talwen.InputError (the command line's message) for a data set that
-    the checks refuse, ValueError for thermal settings they refuse. A
-    calculation that ends early returns status "aborted" and its reason; it
-    does not raise. The calculation releases the GIL: Python threads compute
-    in parallel."""
+    The data set goes through the checks of the command line: talwen.InputError
+    (a ValueError, with the command line's message) for a data set or
+    thermal settings they refuse, or a grid beyond the memory budget
+    (talwen.set_memory_limit, TALWEN_MEMORY_LIMIT); values that are possible
+    but most often a mistake give a TalwenWarning each and are listed in
+    `.warnings`. A calculation that ends early returns status "aborted" and
+    its reason; it does not raise. A fault of the program raises
+    talwen.InternalError. `.run` records how it ran (version, solver_path,
+    threads, node_updates, wall_time [s]).
+
+    The calculation releases the GIL (Python threads compute in parallel);
+    Ctrl-C stops it within one solver sweep and raises KeyboardInterrupt."""
     _check_sign(sign)
     if thermal is not None:
         settings = thermal_settings(thermal)
-        return OperatingPoint(_core.compute_thermal(ds._core_items(), ds.label, sign, settings))
-    return OperatingPoint(_core.compute(ds._core_items(), ds.label, sign))
+        point = OperatingPoint(_core.compute_thermal(ds._core_items(), ds.label, sign, settings))
+    else:
+        point = OperatingPoint(_core.compute(ds._core_items(), ds.label, sign))
+    _warn(point.warnings, ds.label)
+    return point
+
+
+_INT_MAX = 2**31 - 1
+
+
+def _check_jobs(jobs):
+    """A number of threads as the command line's --jobs takes it."""
+    if isinstance(jobs, bool) or not isinstance(jobs, numbers.Integral) or not 0 <= jobs <= _INT_MAX:
+        raise InputError(f"jobs: '{jobs}' is not a number of threads (0 .. {_INT_MAX}; 0 = one per core)")
+    return int(jobs)
+
+
+def _checked(label, name, value):
+    """A study value, refused as the reader refuses it."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"item {name}: a number is expected, got {type(value).__name__}")
+    _core.check_item(label, name, value)
+    return float(value)
 
 
 def _dtype(names):
@@ -59,26 +103,34 @@ def sweep(ds, jobs=0, sign="film", **axes):
         talwen.sweep(ds, OBR=np.arange(1000, 6001, 1000.0), CR=[8e-5, 1e-4])
         talwen.sweep(ds, **{"FIPW(2)": [200.0, 210.0]})
 
-    Returns a numpy structured array, one row per point: the varied items,
-    then POINT_FIELDS, `completed` and `status` ("completed", "refused: ..."
-    or "aborted: ..."; the results of such a point are NaN)."""
+    Returns a numpy structured array (a SweepTable), one row per point: the
+    varied items, then POINT_FIELDS, `completed` and `status` ("completed",
+    "refused: ..." or "aborted: ..."; the results of such a point are NaN);
+    `.warnings` lists the plausibility warnings of the data set (also given
+    as TalwenWarning) and `.run` records how it ran. The data set is checked
+    as compute() checks it. Ctrl-C stops the sweep within one solver sweep
+    and raises KeyboardInterrupt."""
     _check_sign(sign)
     if not axes:
         raise ValueError("sweep needs at least one item to vary, e.g. OBR=[1000.0, 2000.0]")
     names = list(axes)
-    pairs = [(name, [float(v) for v in np.atleast_1d(values)]) for name, values in axes.items()]
-    rows = _core.sweep(ds._core_items(), pairs, int(jobs), sign)
-    return np.array(rows, dtype=_dtype(names))
+    jobs = _check_jobs(jobs)
+    pairs = [(name, [_checked(ds.label, name, v) for v in np.atleast_1d(values).tolist()])
+             for name, values in axes.items()]
+    rows, texts, run = _core.sweep(ds._core_items(), ds.label, pairs, jobs, sign)
+    _warn(texts, ds.label)
+    return SweepTable.of(np.array(rows, dtype=_dtype(names)), texts, run)
 
 
-def _sample_pairs(sample):
-    return [(name, float(value)) for name, value in sample.items()]
+def _sample_pairs(sample, label="data set"):
+    return [(name, _checked(label, name, value)) for name, value in sample.items()]
 
 
 def _run_chunk(ds, chunk, sign):
     """A Dask task: the samples of one chunk on the worker's core. The data
     set travels with the task (pickled through DataSet.to_dict)."""
-    return _core.run_samples(ds._core_items(), [_sample_pairs(s) for s in chunk], 1, sign)
+    rows, _, _ = _core.run_samples(ds._core_items(), ds.label, [_sample_pairs(s) for s in chunk], 1, sign)
+    return rows
 
 
 def _records(samples, rows):
@@ -103,19 +155,30 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0):
     import talwen runs it. Without a client, the samples run on local threads
     (`jobs`, 0 = all cores).
 
-    Returns one dict per sample, in order: "items" (the sample's values),
-    the POINT_FIELDS, "completed" and "status"."""
+    Returns one dict per sample, in order (a StudyList): "items" (the
+    sample's values), the POINT_FIELDS, "completed" and "status";
+    `.warnings` lists the plausibility warnings of the data set (also given
+    as TalwenWarning), `.run` how a local study ran (None with a client).
+    The data set is checked as compute() checks it. Ctrl-C stops a local
+    study within one solver sweep and raises KeyboardInterrupt."""
     _check_sign(sign)
     samples = [dict(s) for s in samples]
     if not isinstance(ds, DataSet):
         raise TypeError("study needs a talwen.DataSet")
+    jobs = _check_jobs(jobs)
+    pairs = [_sample_pairs(s, ds.label) for s in samples]  # refuses before any point is computed
     if client is None:
-        rows = _core.run_samples(ds._core_items(), [_sample_pairs(s) for s in samples], int(jobs), sign)
-        return _records(samples, rows)
+        rows, texts, run = _core.run_samples(ds._core_items(), ds.label, pairs, jobs, sign)
+        _warn(texts, ds.label)
+        return StudyList(_records(samples, rows), texts, run)
+    _core.check_samples(ds._core_items(), pairs, ds.label)  # on the client, before any task is sent
+    # the data set is checked once here, as a local study checks it
+    _, texts, _ = _core.run_samples(ds._core_items(), ds.label, [], 1, sign)
+    _warn(texts, ds.label)
     if chunk_size is None:
         threads = sum(client.nthreads().values()) or 1
         chunk_size = max(1, -(-len(samples) // (4 * threads)))
     chunks = [samples[i:i + chunk_size] for i in range(0, len(samples), chunk_size)]
     futures = [client.submit(_run_chunk, ds, chunk, sign, pure=False) for chunk in chunks]
     rows = [row for part in client.gather(futures) for row in part]
-    return _records(samples, rows)
+    return StudyList(_records(samples, rows), texts, None)

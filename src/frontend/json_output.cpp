@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/classic.hpp"
+#include "io/input_error.hpp"
 #include "frontend/columns.hpp"
 #include "model/constants.hpp"
 #include "model/names.hpp"
@@ -188,23 +189,47 @@ json sweepJson(std::string_view name8, const sweep::Range& range, const std::vec
                 {"points", std::move(list)}};
 }
 
+json runRecordJson(const app::RunRecord& r) {
+    return json{{"version", r.version},
+                {"solver_path", r.solverPath},
+                {"threads", r.threads},
+                {"node_updates", r.nodeUpdates},
+                {"wall_time_s", r.wallSeconds}};
+}
+
+bool documentOnStandardOutput(std::initializer_list<OutputOption> outputs) {
+    std::size_t onStdout = 0;
+    for (const OutputOption& o : outputs) onStdout += o.value == "-";
+    if (onStdout > 1) {
+        std::string names;
+        std::size_t i = 0;
+        for (const OutputOption& o : outputs) {
+            if (i > 0) names += i + 1 == outputs.size() ? " and " : ", ";
+            names += o.option;
+            ++i;
+        }
+        throw input::InputError("only one of " + names + " can write to standard output ('-')");
+    }
+    return onStdout == 1;
+}
+
 void writeOutput(const std::string& file, std::string_view text, std::ostream& stdoutStream) {
     if (file == "-") {
         stdoutStream << text;
         stdoutStream.flush();
-        if (!stdoutStream) throw std::runtime_error("standard output: writing failed");
+        if (!stdoutStream) throw input::InputError("standard output: writing failed");
         return;
     }
     errno = 0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
         const int error = errno;
-        throw std::runtime_error(file + ": cannot create the file" +
+        throw input::InputError(file + ": cannot create the file" +
                                  (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
     }
     out << text;
     out.flush();
-    if (!out) throw std::runtime_error(file + ": writing failed");
+    if (!out) throw input::InputError(file + ": writing failed");
 }
 
 }  // namespace talwen::frontend

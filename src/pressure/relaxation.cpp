@@ -318,27 +318,9 @@ std::optional<Path> parsePath(std::string_view text) {
 }
 
 Path activePath() {
-    static const Path path = [] {
-        Path widest = Path::Portable;
-        if (supported(Path::Avx2)) widest = Path::Avx2;
-        if (supported(Path::Avx512)) widest = Path::Avx512;
-        const char* env = std::getenv("TALWEN_SOLVER_PATH");
-        if (!env || !*env || std::string_view(env) == "auto") return widest;
-        const std::optional<Path> wanted = parsePath(env);
-        if (!wanted) {
-            std::fprintf(stderr, "TALWEN_SOLVER_PATH=%s: unknown solver path, using %s\n", env,
-                         name(widest));
-            return widest;
-        }
-        if (!supported(*wanted)) {
-            std::fprintf(stderr,
-                         "TALWEN_SOLVER_PATH=%s: not supported by this processor, using %s\n",
-                         env, name(widest));
-            return widest;
-        }
-        return *wanted;
-    }();
-    return path;
+    if (supported(Path::Avx512)) return Path::Avx512;
+    if (supported(Path::Avx2)) return Path::Avx2;
+    return Path::Portable;
 }
 
 int crewLimit(int rows, int lines, std::optional<Path> path) {

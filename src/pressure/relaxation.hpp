@@ -116,8 +116,8 @@ void setBandNodes(int nodes);
 // Whether this processor can run `path`.
 bool supported(Path path);
 
-// The widest supported path, or the one named by TALWEN_SOLVER_PATH
-// (scalar | portable | avx2 | avx512 | auto), decided on first use.
+// The widest path this processor runs: the one used when none is given (the
+// execution context of a command chooses another: analysis/execution.hpp).
 Path activePath();
 
 const char* name(Path path);
