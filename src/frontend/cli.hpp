@@ -33,6 +33,9 @@ struct SweepOptions {
     std::string json;                // --json FILE
     std::string coefficients;        // --coefficients FILE
     CoefficientSign sign = CoefficientSign::Film;
+    // --coefficients-sign given: the table as it was before the frames (K.., C.. columns, CSV only)
+    bool legacyCoefficients = false;
+    CoefficientFrame frame = CoefficientFrame::Rotor;  // --frame
     bool quiet = false;              // no table on standard output
     std::string plots;               // --plots DIR: SVG charts of the sweep
     bool thermal = false;            // --thermal: every point by the heat balance
@@ -56,6 +59,11 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
 // A sweep or study stopped by an interrupt after `done` of `total` points:
 // says so on `err` and returns 128 + the signal; nothing is written.
 int interruptedSweep(std::ostream& err, std::size_t done, std::size_t total);
+
+// The coefficient table to FILE: a JSON document when FILE ends in ".json",
+// else CSV ('-' = standard output).
+void writeCoefficientTable(const std::string& file, const std::string& name8, const app::CoefficientTable& table,
+                           const std::vector<std::string>& about, std::ostream& out);
 
 // Parses the command line and runs what it asks for. Exit status: 0
 // completed, 1 aborted by the calculation, 2 refused input, 3 a fault of the
