@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <exception>
 #include <thread>
@@ -35,6 +36,7 @@
 #include "convert.hpp"
 #include "thermal_convert.hpp"
 #include "io/checks.hpp"
+#include "io/item_values.hpp"
 #include "io/memory.hpp"
 #include "io/reader.hpp"
 #include "io/render.hpp"
@@ -414,6 +416,7 @@ py::tuple pointTuple(const study::Point& p, double sign, bool thermal) {
 
 items::Ref itemRef(const std::string& name, const std::vector<double>& values) {
     const items::Ref ref = items::parse(name);
+    for (double x : values) input::checkItemValue("", ref, x);  // InputError, as the reader words it
     if (ref.item->integer) {
         DataSet probe;
         for (double x : values) items::set(probe, ref, x);  // refuses a fraction
@@ -465,6 +468,7 @@ py::tuple sweep(const py::dict& items, const std::string& label,
         varied.push_back(axes.back().item);
     }
     const std::size_t count = study::pointCount(axes);  // refuses an empty or too large study
+    study::checkItems(ds, axes, label);  // values no data set may hold, items it does not have
     const std::optional<study::ThermalMode> mode = thermalModeOf(settings, ds, varied);
     return runStudy(ds, label, count, [&](std::size_t i) { return study::combination(axes, i); }, jobs, factor,
                     mode ? &*mode : nullptr, &axes);
@@ -486,6 +490,7 @@ py::tuple runSamples(const py::dict& items, const std::string& label,
         }
         samples.push_back(std::move(s));
     }
+    study::checkItems(ds, samples, label);  // values no data set may hold, items it does not have
     const std::optional<study::ThermalMode> mode = thermalModeOf(settings, ds, varied);
     return runStudy(ds, label, samples.size(), [&](std::size_t i) { return samples[i]; }, jobs, factor,
                     mode ? &*mode : nullptr);
@@ -502,6 +507,7 @@ py::tuple coefficientTable(const py::dict& items, const std::string& label, cons
     if (speeds.empty()) throw std::invalid_argument("coefficient_table needs at least one speed");
     study::Axis axis{items::parse("OBR"), speeds};
     study::pointCount({axis});  // refuses too many speeds
+    study::checkItems(ds, std::vector<study::Axis>{axis}, label);
     const std::optional<study::ThermalMode> mode = thermalModeOf(settings, ds, {axis.item});
     const analysis::ExecutionContext context = app::withJobs(moduleContext(), jobs);
     const unsigned concurrent = study::concurrentPoints(context, speeds.size());
@@ -532,6 +538,45 @@ py::tuple coefficientTable(const py::dict& items, const std::string& label, cons
             static_cast<py::ssize_t>(values[c].size()), values[c].data());
     }
     return py::make_tuple(columns, missing, textList(warnings), recordDict(clock.finish(study::nodeUpdates(points))));
+}
+
+// Refuses a value of an item that the reader could not have read (NaN, an
+// infinity, an integer beyond an int), with the reader's words.
+void checkItem(const std::string& label, const std::string& key, const py::handle& value) {
+    const items::Ref ref = items::parse(key);
+    if (ref.item->integer && py::hasattr(value, "__index__")) {
+        const py::object whole = value.attr("__index__")();
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+        if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
+        if (overflow != 0 || v < INT_MIN || v > INT_MAX) {
+            input::refuseIntegerText(label, ref, std::string(py::str(whole)));
+        }
+        return;
+    }
+    const double v = PyFloat_AsDouble(value.ptr());
+    if (v == -1.0 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        throw input::InputError(input::itemPlace(label, ref) + ": " +
+                                input::realOutOfRange(std::string(py::str(value))));
+    }
+    input::checkItemValue(label, ref, v);
+}
+
+// The study's refusals before it starts: values no data set may hold, items
+// the data set does not have.
+void checkSamples(const py::dict& items, const std::vector<std::vector<std::pair<std::string, double>>>& in,
+                  const std::string& label) {
+    const DataSet ds = fromDict(items);
+    std::vector<study::Sample> samples;
+    samples.reserve(in.size());
+    for (const auto& changes : in) {
+        study::Sample s;
+        for (const auto& [name, value] : changes) s.emplace_back(itemRef(name, {value}), value);
+        samples.push_back(std::move(s));
+    }
+    study::checkItems(ds, samples, label);
 }
 
 py::list itemTable() {
@@ -586,6 +631,9 @@ PYBIND11_MODULE(_core, m) {
         },
         py::arg("size"));
     m.def("memory_limit", [] { return moduleContext().memoryLimit; });
+    m.def("check_item", &checkItem, py::arg("label"), py::arg("key"), py::arg("value"),
+          "Raises InputError for a value the reader could not have read for the item");
+    m.def("check_samples", &checkSamples, py::arg("items"), py::arg("samples"), py::arg("label"));
     m.def("items", &itemTable, "The data-set items: (name, record, integer, per_wedge, unit, meaning)");
     m.def("read_data_set", &readDataSet, py::arg("path"), "The items of the data set in the file, as a dict");
     m.def(

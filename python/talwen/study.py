@@ -1,10 +1,12 @@
 """One operating point, studies over any items, and studies on a Dask cluster."""
 
+import numbers
 import warnings
 
 import numpy as np
 
 from . import _core
+from ._core import InputError
 from .data_set import DataSet
 from .results import OperatingPoint, StudyList, SweepTable
 from .thermal import thermal_settings
@@ -83,6 +85,24 @@ def compute(ds, sign="film", thermal=None):
     return point
 
 
+_INT_MAX = 2**31 - 1
+
+
+def _check_jobs(jobs):
+    """A number of threads as the command line's --jobs takes it."""
+    if isinstance(jobs, bool) or not isinstance(jobs, numbers.Integral) or not 0 <= jobs <= _INT_MAX:
+        raise InputError(f"jobs: '{jobs}' is not a number of threads (0 .. {_INT_MAX}; 0 = one per core)")
+    return int(jobs)
+
+
+def _checked(label, name, value):
+    """A study value, refused as the reader refuses it."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"item {name}: a number is expected, got {type(value).__name__}")
+    _core.check_item(label, name, value)
+    return float(value)
+
+
 def _dtype(names, thermal=False):
     fields = [(name, "f8") for name in names] + [(name, "f8") for name in POINT_FIELDS]
     if thermal:
@@ -123,8 +143,10 @@ def sweep(ds, jobs=0, sign="film", thermal=None, **axes):
     if not axes:
         raise ValueError("sweep needs at least one item to vary, e.g. OBR=[1000.0, 2000.0]")
     names = list(axes)
-    pairs = [(name, [float(v) for v in np.atleast_1d(values)]) for name, values in axes.items()]
-    rows, texts, run = _core.sweep(ds._core_items(), ds.label, pairs, int(jobs), sign, _thermal(thermal))
+    jobs = _check_jobs(jobs)
+    pairs = [(name, [_checked(ds.label, name, v) for v in np.atleast_1d(values).tolist()])
+             for name, values in axes.items()]
+    rows, texts, run = _core.sweep(ds._core_items(), ds.label, pairs, jobs, sign, _thermal(thermal))
     _warn(texts, ds.label)
     return SweepTable.of(np.array(rows, dtype=_dtype(names, thermal is not None)), texts, run)
 
@@ -153,8 +175,9 @@ def coefficient_table(ds, speeds, thermal=None, frame="rotor", jobs=0):
         raise ValueError(f"frame must be 'rotor' or 'film', not {frame!r}")
     if not isinstance(ds, DataSet):
         raise TypeError("coefficient_table needs a talwen.DataSet")
-    values = [float(v) for v in np.atleast_1d(np.asarray(speeds, dtype=float))]
-    columns, missing, texts, _ = _core.coefficient_table(ds._core_items(), ds.label, values, int(jobs),
+    jobs = _check_jobs(jobs)
+    values = [_checked(ds.label, "OBR", v) for v in np.atleast_1d(speeds).tolist()]
+    columns, missing, texts, _ = _core.coefficient_table(ds._core_items(), ds.label, values, jobs,
                                                          _thermal(thermal), frame)
     _warn(texts, ds.label)
     for speed, status in missing:
@@ -162,8 +185,8 @@ def coefficient_table(ds, speeds, thermal=None, frame="rotor", jobs=0):
     return {key: np.asarray(columns[key]) for key in COEFFICIENT_KEYS}
 
 
-def _sample_pairs(sample):
-    return [(name, float(value)) for name, value in sample.items()]
+def _sample_pairs(sample, label="data set"):
+    return [(name, _checked(label, name, value)) for name, value in sample.items()]
 
 
 def _run_chunk(ds, chunk, sign, thermal=None):
@@ -212,13 +235,15 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, therma
     samples = [dict(s) for s in samples]
     if not isinstance(ds, DataSet):
         raise TypeError("study needs a talwen.DataSet")
+    jobs = _check_jobs(jobs)
+    pairs = [_sample_pairs(s, ds.label) for s in samples]  # refuses before any point is computed
     settings = _thermal(thermal)
     hot = settings is not None
     if client is None:
-        rows, texts, run = _core.run_samples(ds._core_items(), ds.label, [_sample_pairs(s) for s in samples],
-                                             int(jobs), sign, settings)
+        rows, texts, run = _core.run_samples(ds._core_items(), ds.label, pairs, jobs, sign, settings)
         _warn(texts, ds.label)
         return StudyList(_records(samples, rows, hot), texts, run)
+    _core.check_samples(ds._core_items(), pairs, ds.label)  # on the client, before any task is sent
     # the data set (and the thermal settings) are checked once here, as a local study checks them
     _, texts, _ = _core.run_samples(ds._core_items(), ds.label, [], 1, sign, settings)
     _warn(texts, ds.label)

@@ -37,6 +37,10 @@ void installInterruptHandlers() {
     action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // Beyond the file-size limit (ulimit -f) a write then fails with EFBIG,
+    // which names the file and the reason, instead of ending the process
+    // without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 CancelToken interruptToken() { return CancelToken{&gInterrupted}; }

@@ -19,7 +19,8 @@ namespace talwen::safety {
 // ------------------------------------------------------------ interrupts --
 
 // SIGINT and SIGTERM set the interrupt flag; a second one ends the process
-// at once (the default action).
+// at once (the default action). SIGXFSZ is ignored: a write beyond the
+// file-size limit fails (EFBIG) and is reported like any failed write.
 void installInterruptHandlers();
 
 // The flag as a token for the calculation.

@@ -13,6 +13,7 @@
 #include "app/sweep.hpp"
 #include "app/thermal_point.hpp"
 #include "io/checks.hpp"
+#include "io/item_values.hpp"
 
 namespace talwen::study {
 
@@ -36,6 +37,7 @@ Axis parseAxis(std::string_view text) {
     axis.item = items::parse(text.substr(0, eq));
     // The range rules (and their messages) of the speed and load sweeps.
     axis.values = sweep::values(sweep::parseRange(sweep::Variable::Speed, text.substr(eq + 1)));
+    for (double v : axis.values) input::checkItemValue("", axis.item, v);
     if (axis.item.item->integer) {
         DataSet probe;
         for (double v : axis.values) items::set(probe, axis.item, v);  // refuses a fraction
@@ -76,6 +78,41 @@ ThermalMode thermalMode(const thermal::Settings& settings, const DataSet& data, 
     mode.lubricant = [settings](const DataSet& ds) { return thermal::lubricantFor(settings, ds); };
     thermal::checkOptions(mode.lubricant(data), mode.options);  // refuse the options once, not at every point
     return mode;
+}
+
+namespace {
+
+bool isWedgeCount(const items::Ref& ref) { return ref.item == items::find("LKL"); }
+
+// An item of a wedge the data set does not have.
+std::string absentWedge(const DataSet& ds, const items::Ref& ref) {
+    return "the data set has no wedge " + std::to_string(ref.wedge) + " (LKL = " + std::to_string(ds.LKL) + ")";
+}
+
+void checkPresent(const DataSet& ds, const items::Ref& ref, std::string_view label) {
+    if (!items::present(ds, ref)) throw input::InputError(input::itemPlace(label, ref) + ": " + absentWedge(ds, ref));
+}
+
+}  // namespace
+
+void checkItems(const DataSet& ds, const std::vector<Axis>& axes, std::string_view label) {
+    const bool wedgeCountVaried =
+        std::any_of(axes.begin(), axes.end(), [](const Axis& a) { return isWedgeCount(a.item); });
+    for (const Axis& a : axes) {
+        for (double v : a.values) input::checkItemValue(label, a.item, v);
+        if (!wedgeCountVaried) checkPresent(ds, a.item, label);
+    }
+}
+
+void checkItems(const DataSet& ds, const std::vector<Sample>& samples, std::string_view label) {
+    for (const Sample& s : samples) {
+        const bool wedgeCountVaried =
+            std::any_of(s.begin(), s.end(), [](const auto& change) { return isWedgeCount(change.first); });
+        for (const auto& [ref, value] : s) {
+            input::checkItemValue(label, ref, value);
+            if (!wedgeCountVaried) checkPresent(ds, ref, label);
+        }
+    }
 }
 
 Sample combination(const std::vector<Axis>& axes, std::size_t index) {
@@ -196,6 +233,11 @@ Point computeSample(const DataSet& input, const Sample& sample, const ThermalMod
     DataSet ds;
     try {
         ds = withSample(input, sample, &p.values);
+        for (const auto& change : sample) {
+            if (!items::present(ds, change.first)) {
+                throw std::invalid_argument(input::itemPlace("", change.first) + ": " + absentWedge(ds, change.first));
+            }
+        }
         input::validate(ds, "refused");
         input::checkMemory(ds, exec.memoryLimit, "refused", concurrent);
     } catch (const std::exception& e) {
@@ -261,6 +303,7 @@ std::vector<Point> runPoints(const DataSet& ds, std::size_t count, const SampleO
 std::vector<Point> run(const DataSet& ds, const std::vector<Axis>& axes, const analysis::ExecutionContext& exec,
                        const ThermalMode* thermal) {
     const std::size_t count = pointCount(axes);
+    checkItems(ds, axes);
     std::vector<Point> points = runPoints(ds, count, [&](std::size_t i) { return combination(axes, i); }, exec, thermal);
     if (thermal && !exec.cancel.requested()) startFromNeighbours(ds, axes, points, exec, *thermal);
     return points;
@@ -333,6 +376,7 @@ int startFromNeighbours(const DataSet& ds, const std::vector<Axis>& axes, std::v
 
 std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samples,
                               const analysis::ExecutionContext& exec, const ThermalMode* thermal) {
+    checkItems(ds, samples);
     return runPoints(ds, samples.size(), [&](std::size_t i) { return samples[i]; }, exec, thermal);
 }
 

@@ -112,6 +112,17 @@ inline constexpr std::size_t kMaxPoints = 100000;
 // text; an integer item refuses values that are not whole numbers.
 Axis parseAxis(std::string_view text);
 
+// Refuses, before any point is computed, a value no data set may hold (NaN,
+// an infinity, a fraction or a number beyond an int for an integer item) and
+// an item the data set does not have (FIPW(3) of a data set of two wedges).
+// An item of a wedge beyond LKL is let through when the same sample (or
+// study) varies LKL: the points without that wedge are refused one by one.
+// Throws input::InputError naming the item: "LABEL: record C item 5
+// (FIPW(3)): the data set has no wedge 3 (LKL = 2)". run and runSamples
+// check the same, so the front ends call these to refuse before they start.
+void checkItems(const DataSet& ds, const std::vector<Axis>& axes, std::string_view label = {});
+void checkItems(const DataSet& ds, const std::vector<Sample>& samples, std::string_view label = {});
+
 // The number of points of the cartesian product. Throws std::invalid_argument
 // for an empty list of axes, an axis without values, the same item on two
 // axes, or more than kMaxPoints points.

@@ -25,6 +25,7 @@
 #include "io/memory.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
+#include "frontend/html_report.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/new_data_set.hpp"
 #include "frontend/plots_module.hpp"
@@ -62,15 +63,19 @@ int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, s
     try {
         names8 = o.names.empty() ? std::vector<std::string>{setup::dataSetName(dir, "")}
                                  : input::paddedNames(o.names);
-        documentOnStandardOutput({{"--json", o.json}});
+        documentOnStandardOutput({{"--json", o.json}, {"--html", o.html}});
     } catch (const input::InputError& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
-    if (!o.json.empty() && names8.size() != 1) {
-        err << "talwen: --json takes exactly one data set (" << names8.size() << " given)\n";
-        return kExitInputError;
+    for (const auto& [option, value] : {std::pair<const char*, const std::string&>{"--json", o.json},
+                                        std::pair<const char*, const std::string&>{"--html", o.html}}) {
+        if (!value.empty() && names8.size() != 1) {
+            err << "talwen: " << option << " takes exactly one data set (" << names8.size() << " given)\n";
+            return kExitInputError;
+        }
     }
+    const bool keepPoint = !o.json.empty() || !o.html.empty();
 
     // Pictures of each completed run, written on the thread that made it; a
     // picture that cannot be written is reported once the runs are done.
@@ -100,10 +105,10 @@ int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, s
     if (names8.size() == 1) {
         Kept kept;
         ClassicObserver keep;
-        if (!o.json.empty() || !o.plots.empty()) {
+        if (keepPoint || !o.plots.empty()) {
             keep = [&](const ClassicOutcome& outcome) {
                 plot(0, outcome);
-                if (o.json.empty()) return;
+                if (!keepPoint) return;
                 kept.data = outcome.data;
                 kept.point = outcome.point;
             };
@@ -111,7 +116,7 @@ int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, s
         // With the document on standard output, the console text goes to
         // standard error, so that standard output holds the document alone.
         // One data set: the threads go to the wedges of its calculation.
-        std::ostream& console = o.json == "-" ? err : out;
+        std::ostream& console = o.json == "-" || o.html == "-" ? err : out;
         const analysis::ExecutionContext exec = app::withJobs(context, o.jobs);
         const app::RunClock clock(exec, exec.threads);
         int status = runClassicNamed(dir, names8[0], console, err, keep, exec, ReportsOpen::OnAcceptance);
@@ -121,7 +126,19 @@ int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, s
             try {
                 nlohmann::ordered_json j = runJson(names8[0], *kept.data, *kept.point);
                 j["run"] = runRecordJson(clock.finish(kept.point->nodeUpdates));
-                writeOutput(o.json, j.dump(1) + '\n', out);
+                if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
+                if (!o.html.empty()) {
+                    std::vector<plots::Picture> pictures;
+                    if (kept.point->outcome.completed()) {
+                        try {
+                            pictures = runPictures(*kept.point, names8[0]);
+                        } catch (const std::runtime_error& e) {
+                            err << "talwen: the report has no pictures: " << e.what() << '\n';
+                            status = std::max(status, kExitInputError);
+                        }
+                    }
+                    writeOutput(o.html, runReportHtml(j, pictures, reportMaking()), out);
+                }
             } catch (const std::runtime_error& e) {
                 err << "talwen: " << e.what() << '\n';
                 status = std::max(status, kExitInputError);
@@ -165,7 +182,7 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
             throw std::invalid_argument("--coefficients needs a speed sweep (--speed)");
         }
         documentOnStdout = documentOnStandardOutput(
-            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}});
+            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}, {"--html", o.html}});
         name8 = setup::dataSetName(dir, o.name);
         const std::size_t count = sweep::values(range).size();
         in = setup::open(dir, name8, exec, study::concurrentPoints(exec, count));
@@ -180,6 +197,7 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
     const DataSet& data = in.data();
 
     std::vector<sweep::Point> points;
+    const app::RunClock clock(exec, study::concurrentPoints(exec, sweep::values(range).size()));
     {
         ProgressBar bar("sweep", ProgressBar::stderrIsTerminal());
         analysis::ExecutionContext withBar = exec;
@@ -204,7 +222,12 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         if (!o.quiet && !documentOnStdout) out << sweepTable(points);
         out.flush();
         if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
-        if (!o.json.empty()) writeOutput(o.json, sweepJson(name8, range, points).dump(1) + '\n', out);
+        nlohmann::ordered_json doc = sweepJson(name8, range, points);
+        long long nodeUpdates = 0;
+        for (const sweep::Point& p : points) nodeUpdates += p.nodeUpdates;
+        doc["input"] = dataSetJson(data);
+        doc["run"] = runRecordJson(clock.finish(nodeUpdates));
+        if (!o.json.empty()) writeOutput(o.json, doc.dump(1) + '\n', out);
         if (!o.coefficients.empty()) {
             if (o.legacyCoefficients) {
                 writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
@@ -215,7 +238,10 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
                 writeCoefficientTable(o.coefficients, name8, app::coefficientTable(points, o.frame), about, out);
             }
         }
-        if (!o.plots.empty()) writePictures(sweepPictures(points, range.variable, name8), name8, o.plots);
+        std::vector<plots::Picture> pictures;
+        if (!o.plots.empty() || !o.html.empty()) pictures = sweepPictures(points, range.variable, name8);
+        if (!o.plots.empty()) writePictures(pictures, name8, o.plots);
+        if (!o.html.empty()) writeOutput(o.html, sweepReportHtml(doc, pictures, reportMaking()), out);
     } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
@@ -296,6 +322,7 @@ namespace {
 
 int commandLine(int argc, char** argv) {
     safety::installInterruptHandlers();
+    keepCommandLine(argc, argv);
     // The execution context of every command: built here, once.
     analysis::ExecutionContext context = app::contextFromEnvironment(std::cerr);
     context.cancel = safety::interruptToken();
@@ -312,9 +339,10 @@ int commandLine(int argc, char** argv) {
     RunOptions run;
     CLI::App* runCmd = app.add_subcommand(
         "run", "Classic runs of the named data sets, several at once");
-    runCmd->footer("Each run writes its five reports and trailer as a classic run does; the console output\n"
-                   "of each run is printed as one block, in the order the names were given. Exit status:\n"
-                   "the highest of the runs (0 completed, 1 aborted, 2 input error).\n");
+    runCmd->footer("Each run writes its five reports and trailer as a classic run does, created once its data\n"
+                   "set has been read and accepted; the console output of each run is printed as one block, in\n"
+                   "the order the names were given. Exit status: the highest of the runs (0 completed,\n"
+                   "1 aborted, 2 input error, 3 internal error); 130/143 on SIGINT/SIGTERM.\n");
     runCmd->add_option("names", run.names, "Data sets DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")
         ->type_name("NAME");
     runCmd->add_option("-C,--directory", run.directory, "Working directory holding DAN/ and WYN/")
@@ -331,6 +359,11 @@ int commandLine(int argc, char** argv) {
     runCmd->add_option("--json", run.json,
                        "Write every result of the run (one data set) as JSON to FILE ('-' = standard output)")
         ->type_name("FILE");
+    runCmd->add_option("--html", run.html,
+                       "Write the report of the run (one data set) as one self-contained HTML file to FILE: "
+                       "record, inputs, results, coefficients, stability, orbits and pictures ('-' = standard "
+                       "output)")
+        ->type_name("FILE");
     runCmd->add_option("--plots", run.plots,
                        "Write SVG pictures of each completed run into DIR (created if needed): the pressure "
                        "field of every wedge, the bearing seen along its axis, the orbit")
@@ -344,7 +377,8 @@ int commandLine(int argc, char** argv) {
         "Every point is the data set with that one value changed, computed from the data set's own\n"
         "start position; no reports are written. A point that is refused or aborted does not stop\n"
         "the sweep: its status says why. Exit status 0 when the sweep ran, 2 for bad arguments or a\n"
-        "data set that cannot be read.\n"
+        "data set that cannot be read or is refused, 3 internal error, 130/143 stopped by SIGINT/SIGTERM\n"
+        "(nothing is written).\n"
         "With --thermal every point is the operating point at the temperature of its heat balance (as\n"
         "`talwen thermal`, whose options it takes); the table, CSV and JSON add the temperatures and the\n"
         "design checks, and a point whose temperature does not converge says so in its status. --speed\n"
@@ -406,6 +440,10 @@ int commandLine(int argc, char** argv) {
                          "position, film, losses, stiffness, damping, stability limit; with --thermal the "
                          "temperatures and, over two items, the safe operating window")
         ->type_name("DIR");
+    sweepCmd->add_option("--html", sw.html,
+                         "Write the report of the sweep or study as one self-contained HTML file to FILE: "
+                         "record, inputs, the table of the points and the charts ('-' = standard output)")
+        ->type_name("FILE");
     CLI::Option* thermalFlag = sweepCmd->add_flag(
         "--thermal", sw.thermal,
         "Compute every point by the heat balance (as `talwen thermal`, with its options below) and add the "
@@ -421,6 +459,22 @@ int commandLine(int argc, char** argv) {
     NewOptions nw;
     CLI::App* newCmd = addNewCommand(app, nw);
 
+    ReportOptions rep;
+    CLI::App* reportCmd = app.add_subcommand("report", "The HTML report of the last run of a data set");
+    reportCmd->footer(
+        "The last run of a data set is what its reports in WYN/ hold. The data set is computed again as it\n"
+        "is now (the same numbers on any number of threads; nothing is written into DAN/ or WYN/ but the\n"
+        "report) and its static characteristics must be those of WYN/<name>.CHA: a data set edited since\n"
+        "its last run, or never run, is refused. The report is one self-contained HTML file, as run --html\n"
+        "writes it. Exit status: 0 written, 1 the last run aborted (the report says so), 2 refused.\n");
+    reportCmd->add_option("name", rep.name, "Data set DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")
+        ->type_name("NAME");
+    reportCmd->add_option("-C,--directory", rep.directory, "Working directory holding DAN/ and WYN/")
+        ->check(CLI::ExistingDirectory.description(""))
+        ->type_name("DIR");
+    reportCmd->add_option("--html", rep.html, "The report file (default WYN/<name>.html; '-' = standard output)")
+        ->type_name("FILE");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -432,6 +486,7 @@ int commandLine(int argc, char** argv) {
     if (runCmd->parsed()) return runCommand(run, context, std::cout, std::cerr);
     if (thermalCmd->parsed()) return thermalCommand(thermalOptions, context, std::cout, std::cerr);
     if (newCmd->parsed()) return newCommand(nw, context, std::cout, std::cerr);
+    if (reportCmd->parsed()) return reportCommand(rep, context, std::cout, std::cerr);
     if (sweepCmd->parsed()) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
         sw.legacyCoefficients = signOption->count() > 0;

@@ -11,6 +11,7 @@
 #include "app/study.hpp"
 #include "frontend/cli.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/html_report.hpp"
 #include "frontend/progress.hpp"
 #include "frontend/study_output.hpp"
 #include "io/checks.hpp"
@@ -85,9 +86,10 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
                                         " are varied)");
         }
         documentOnStdout = documentOnStandardOutput(
-            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}});
+            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}, {"--html", o.html}});
         name8 = setup::dataSetName(dir, o.name);
         in = setup::open(dir, name8, exec, study::concurrentPoints(exec, count));
+        study::checkItems(in.data(), axes, in.where.label);
         if (o.thermal) {
             std::vector<items::Ref> varied;
             for (const study::Axis& a : axes) varied.push_back(a.item);
@@ -124,12 +126,11 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         if (!o.quiet && !documentOnStdout) out << studyTable(axes, points);
         out.flush();
         if (!o.csv.empty()) writeOutput(o.csv, studyCsv(axes, points), out);
-        if (!o.json.empty()) {
-            nlohmann::ordered_json j = studyJson(name8, axes, points);
-            if (thermalMode) j["thermal"] = settingsJson(*thermalMode, lubricantText, data);
-            j["run"] = runRecordJson(record);
-            writeOutput(o.json, j.dump(1) + '\n', out);
-        }
+        nlohmann::ordered_json j = studyJson(name8, axes, points);
+        if (thermalMode) j["thermal"] = settingsJson(*thermalMode, lubricantText, data);
+        j["input"] = dataSetJson(data);
+        j["run"] = runRecordJson(record);
+        if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
         if (!o.coefficients.empty()) {
             std::vector<std::string> about{"data set " + trimName(name8)};
             if (thermalMode) {
@@ -145,15 +146,19 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
             writeCoefficientTable(o.coefficients, name8, app::coefficientTable(axes[0].values, points, o.frame),
                                   about, out);
         }
-        if (!o.plots.empty()) {
+        // the charts of one or two items (a study of more has its table only)
+        std::vector<plots::Picture> pictures;
+        if ((!o.plots.empty() || !o.html.empty()) && axes.size() <= 2) {
             plots::WindowLabels labels;
             if (thermalMode) {
                 labels.conditions = "inlet " + plots::number(thermalMode->options.inletC, 4) + " °C, " +
                                     plots::typesetUnits(lubricantText);
                 labels.limits = limitsText(thermalMode->options.limits, data);
             }
-            writePictures(studyPictures(points, axes, name8, thermalMode ? &labels : nullptr), name8, o.plots);
+            pictures = studyPictures(points, axes, name8, thermalMode ? &labels : nullptr);
         }
+        if (!o.plots.empty()) writePictures(pictures, name8, o.plots);
+        if (!o.html.empty()) writeOutput(o.html, studyReportHtml(j, pictures, reportMaking()), out);
     } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;

@@ -7,9 +7,11 @@
 #include <tuple>
 
 #include "film/viscosity.hpp"
+#include "io/item_values.hpp"
 #include "io/memory.hpp"
 #include "io/text.hpp"
 #include "model/derived.hpp"
+#include "model/items.hpp"
 #include "model/plausibility.hpp"
 
 namespace talwen::input {
@@ -197,6 +199,17 @@ void validate(const DataSet& ds, std::string_view label) {
                    "must be an even number of at least 2 (Simpson's rule needs an even number of intervals)");
         }
     };
+
+    // What the reader cannot read, a data set made elsewhere (a study, the
+    // Python module) cannot hold either.
+    for (const items::Item& item : items::all()) {
+        if (item.integer) continue;
+        const int wedges = item.perWedge ? std::clamp(ds.LKL, 0, kMaxWedges) : 1;
+        for (int k = 1; k <= wedges; ++k) {
+            const items::Ref ref{&item, item.perWedge ? k : 0};
+            checkItemValue(label, ref, items::get(ds, ref));
+        }
+    }
 
     if (ds.ILEP == 0) {
         positive('A', 6, "ETA", ds.ETA);

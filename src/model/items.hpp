@@ -38,6 +38,15 @@ struct Ref {
     std::string text() const;  // "OBR", "FIPW(2)"
 };
 
+// The number of the item in its record, as the reader counts the values:
+// "record B item 5 (CR)"; per-wedge items wedge by wedge, FIPW(1) FIKW(1)
+// FIPW(2) ... (FIKW(2) is item 4 of record C).
+int position(const Ref& ref);
+
+// Whether the data set has the item: a per-wedge item only for its wedges
+// 1 .. LKL.
+bool present(const DataSet& ds, const Ref& ref);
+
 // Reads "OBR" or "FIPW(2)" (the wedge number NKL as in the data set, 1 .. 4).
 // Throws std::invalid_argument naming the text for an unknown item, a
 // per-wedge item without its wedge (or a plain item with one), or a wedge

@@ -45,8 +45,7 @@ struct Command {
 const std::vector<Command>& commands() {
     static const std::vector<Command> all{
         {"classic", {}, "evaluation", {}, "the classic run writes no document, only its reports", true},
-        {"run", {"run", "NAME"}, "evaluation", {},
-         "run has one document option (--json); with '-' the console text moves to standard error", true},
+        {"run", {"run", "NAME"}, "evaluation", {"--json", "-", "--html", "-"}, "", true},
         {"sweep --speed",
          {"sweep", "NAME", "--speed", "1000:9000:1000", "-j", "1"},
          "sweep-point",
@@ -62,8 +61,8 @@ const std::vector<Command>& commands() {
          "sweep-point",
          {"--json", "-", "--csv", "-"},
          ""},
-        {"thermal", {"thermal", "NAME", "--inlet", "40", "--oil", "VG46"}, "thermal-point", {},
-         "thermal has one document option (--json)"},
+        {"thermal", {"thermal", "NAME", "--inlet", "40", "--oil", "VG46"}, "thermal-point", {"--json", "-", "--html", "-"},
+         ""},
     };
     return all;
 }
@@ -184,8 +183,13 @@ TEST(EveryCommand, RefusesTwoDocumentsOnStandardOutput) {
         Cell cell("CYL2G001", "CYL2G001");
         Process p(TALWEN_EXE, argsFor(c, "CYL2G001", c.twoDocuments), cell.wd.root(), {});
         EXPECT_EQ(p.wait(), 2);
-        EXPECT_EQ(readFile(p.err()),
-                  "talwen: only one of --csv, --json and --coefficients can write to standard output ('-')\n");
+        // one line naming the options of the command that write documents
+        const std::string err = readFile(p.err());
+        EXPECT_EQ(err.rfind("talwen: only one of ", 0), 0u) << err;
+        EXPECT_NE(err.find(" can write to standard output ('-')\n"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        for (std::size_t i = 0; i < c.twoDocuments.size(); i += 2)
+            EXPECT_NE(err.find(c.twoDocuments[i]), std::string::npos) << err;
         EXPECT_EQ(readFile(p.out()), "");
     }
 }
