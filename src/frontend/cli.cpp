@@ -474,6 +474,10 @@ int commandLine(int argc, char** argv) {
         ->type_name("DIR");
     reportCmd->add_option("--html", rep.html, "The report file (default WYN/<name>.html; '-' = standard output)")
         ->type_name("FILE");
+    reportCmd->add_option("--memory-limit", memoryLimit,
+                          "Refuse a data set whose grid arrays need more memory than SIZE (e.g. 512M, 8G; "
+                          "default 4G or TALWEN_MEMORY_LIMIT)")
+        ->check(kMemorySize)->type_name("SIZE");
 
     try {
         app.parse(argc, argv);

@@ -54,7 +54,8 @@ int reportCommand(const ReportOptions& o, const analysis::ExecutionContext& cont
     setup::printWarnings(err, in.where.label, in.warnings);
 
     const app::RunClock clock(context, context.threads);
-    NullEvents events;
+    NullEvents none;
+    safety::PauseAfterFirstEvaluation events(none, context.cancel);  // a test hook, nothing otherwise
     const OperatingPoint point = analysis::computeOperatingPoint(in.data(), events, context);
     if (context.cancel.requested()) {
         err << "talwen: report: interrupted by " << safety::interruptName() << "; nothing was written\n";
