@@ -200,13 +200,15 @@ class SweepTable(np.ndarray):
         return dict(drawn)
 
     def plot(self, what="film"):
-        """One chart as a talwen.Picture: "film", "position" or "stability"."""
+        """One chart as a talwen.Picture: "film", "position" or "stability";
+        a study by the heat balance also "temperature" and, over two items,
+        "window" (the safe operating window)."""
         drawn = self.pictures()
-        name = f"study_{what}"
-        if name not in drawn:
-            raise ValueError(f"no chart {what!r}; the study has: "
-                             f"{', '.join(n.replace('study_', '') for n in drawn) or 'none (more than two items)'}")
-        return drawn[name]
+        for name in (f"study_{what}", f"thermal_study_{what}"):
+            if name in drawn:
+                return drawn[name]
+        have = ", ".join(n.split("study_")[1] for n in drawn) or "none (more than two items)"
+        raise ValueError(f"no chart {what!r}; the study has: {have}")
 
     def figure(self, what="film"):
         """A chart as a matplotlib Figure drawn from the table ("film",
@@ -232,7 +234,7 @@ class SweepTable(np.ndarray):
         table = "<b>talwen study</b>" + _pictures.summary_table(rows)
         picture = ""
         try:
-            if "study_film" in self.pictures():
+            if self.pictures():
                 picture = _pictures.inline(self.plot("film"))
         except Exception as e:
             picture = f"<i>{html.escape(str(e))}</i>"

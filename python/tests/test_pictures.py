@@ -64,6 +64,11 @@ def test_a_study_draws_the_charts_of_sweep_vary_plots(example, exe):
     assert "c = 120 µm" in texts(table.plot("film"))
     with pytest.raises(ValueError):
         table.plot("window")
+    # by the heat balance: the charts of sweep --thermal, the window among them
+    hot = talwen.sweep(ds, OBR=[2000.0, 3000.0], WZ=[3000.0, 5000.0], thermal=talwen.Thermal(inlet=40, oil="VG46"))
+    assert list(hot.pictures()) == ["thermal_study_film", "thermal_study_position", "thermal_study_stability",
+                                    "thermal_study_temperature", "thermal_study_window"]
+    assert "PRZYKLAD: safe operating window (heat balance)" in texts(hot.plot("window"))
     # more than two items: the table has no charts, and says so
     three = talwen.sweep(ds, OBR=[3000.0], CR=[1e-4], WZ=[5000.0])
     assert three.pictures() == {}

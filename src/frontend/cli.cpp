@@ -228,7 +228,16 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         doc["input"] = dataSetJson(data);
         doc["run"] = runRecordJson(clock.finish(nodeUpdates));
         if (!o.json.empty()) writeOutput(o.json, doc.dump(1) + '\n', out);
-        if (!o.coefficients.empty()) writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
+        if (!o.coefficients.empty()) {
+            if (o.legacyCoefficients) {
+                writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
+            } else {
+                const std::vector<std::string> about{
+                    "data set " + trimName(name8) + ", isothermal: the viscosity of the data set (ETA, or the "
+                    "law ILEP at TEMP)"};
+                writeCoefficientTable(o.coefficients, name8, app::coefficientTable(points, o.frame), about, out);
+            }
+        }
         std::vector<plots::Picture> pictures;
         if (!o.plots.empty() || !o.html.empty()) pictures = sweepPictures(points, range.variable, name8);
         if (!o.plots.empty()) writePictures(pictures, name8, o.plots);
@@ -238,6 +247,15 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         return kExitInputError;
     }
     return kExitCompleted;
+}
+
+void writeCoefficientTable(const std::string& file, const std::string& name8, const app::CoefficientTable& table,
+                           const std::vector<std::string>& about, std::ostream& out) {
+    if (isJsonFile(file)) {
+        writeOutput(file, coefficientTableJson(name8, table, about).dump(1) + '\n', out);
+    } else {
+        writeOutput(file, coefficientTableCsv(table, about), out);
+    }
 }
 
 int interruptedSweep(std::ostream& err, std::size_t done, std::size_t total) {
@@ -365,10 +383,13 @@ int commandLine(int argc, char** argv) {
         "`talwen thermal`, whose options it takes); the table, CSV and JSON add the temperatures and the\n"
         "design checks, and a point whose temperature does not converge says so in its status. --speed\n"
         "and --load together (with --thermal or --vary) make a study over both.\n"
-        "Coefficient table: Kij, Cij = force in direction i per displacement (velocity) in direction j,\n"
-        "the program's Cij and Dij. With --coefficients-sign film (default) they are the derivatives of\n"
-        "the film force on the journal, negative direct terms for a restoring film; rotordynamic\n"
-        "negates all eight (k = -dF/dx).\n");
+        "Coefficient table (--speed ... --coefficients FILE, also with --thermal: at each speed's operating\n"
+        "temperature): columns speed_rpm, frequency_rad_s, kxx, kxy, kyx, kyy [N/m], cxx, cxy, cyx, cyy\n"
+        "[N s/m]; kij = force on the journal in direction i per displacement in direction j; axes x at 0 deg,\n"
+        "y at 90 deg, the shaft turning from x to y. --frame rotor (default): F = -k x - c v (restoring film\n"
+        "positive); film: the derivatives of the film force as the reports print them. FILE ending in .json:\n"
+        "a JSON document with the same arrays. --coefficients-sign film|rotordynamic writes the older table\n"
+        "(K11..K22, C11..C22 = damping) instead.\n");
     sweepCmd->add_option("name", sw.name, "Data set DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")
         ->type_name("NAME");
     sweepCmd->add_option("-C,--directory", sw.directory, "Working directory holding DAN/")
@@ -392,16 +413,27 @@ int commandLine(int argc, char** argv) {
         ->type_name("FILE");
     sweepCmd->add_option("--json", sw.json, "Write the points as JSON to FILE ('-' = standard output)")
         ->type_name("FILE");
-    sweepCmd->add_option("--coefficients", sw.coefficients,
-                         "Write the stiffness K11..K22 [N/m] and damping C11..C22 [N s/m] per speed as CSV "
-                         "to FILE (Kij: force i per displacement j)")
-        ->type_name("FILE");
-    sweepCmd->add_option("--coefficients-sign", sign,
-                         "film: derivatives of the film force, as the reports; rotordynamic: negated "
-                         "(k = -dF/dx)")
-        ->check(CLI::IsMember({"film", "rotordynamic"}).description(""))
-        ->type_name("film|rotordynamic")
-        ->capture_default_str();
+    CLI::Option* coefficientsOption =
+        sweepCmd->add_option("--coefficients", sw.coefficients,
+                             "Write the stiffness kxx..kyy [N/m] and damping cxx..cyy [N s/m] per speed as CSV to "
+                             "FILE (a JSON document when FILE ends in .json; kij: force i per displacement j)")
+            ->type_name("FILE");
+    std::string frame = "rotor";
+    CLI::Option* frameOption =
+        sweepCmd->add_option("--frame", frame,
+                             "Frame of the coefficient table: rotor (F = -k x - c v on the journal) or film "
+                             "(derivatives of the film force, as the reports)")
+            ->check(CLI::IsMember({"rotor", "film"}).description(""))
+            ->type_name("rotor|film")
+            ->capture_default_str()
+            ->needs(coefficientsOption);
+    CLI::Option* signOption =
+        sweepCmd->add_option("--coefficients-sign", sign,
+                             "The older table instead (K11..K22, C11..C22 = damping): film: derivatives of the "
+                             "film force, as the reports; rotordynamic: negated (k = -dF/dx)")
+            ->check(CLI::IsMember({"film", "rotordynamic"}).description(""))
+            ->type_name("film|rotordynamic")
+            ->excludes(frameOption);
     sweepCmd->add_flag("-q,--quiet", sw.quiet, "Print no table");
     sweepCmd->add_option("--plots", sw.plots,
                          "Write SVG charts against the swept speed or load into DIR (created if needed): "
@@ -461,6 +493,8 @@ int commandLine(int argc, char** argv) {
     if (reportCmd->parsed()) return reportCommand(rep, context, std::cout, std::cerr);
     if (sweepCmd->parsed()) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
+        sw.legacyCoefficients = signOption->count() > 0;
+        sw.frame = parseCoefficientFrame(frame);
         return sweepCommand(sw, context, std::cout, std::cerr);
     }
     return runClassic(".", std::cout, std::cerr, context);

@@ -34,6 +34,9 @@ struct SweepOptions {
     std::string json;                // --json FILE
     std::string coefficients;        // --coefficients FILE
     CoefficientSign sign = CoefficientSign::Film;
+    // --coefficients-sign given: the table as it was before the frames (K.., C.. columns, CSV only)
+    bool legacyCoefficients = false;
+    CoefficientFrame frame = CoefficientFrame::Rotor;  // --frame
     bool quiet = false;              // no table on standard output
     std::string plots;               // --plots DIR: SVG charts of the sweep
     std::string html;                // --html FILE: the report of the sweep or study
@@ -58,6 +61,11 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
 // A sweep or study stopped by an interrupt after `done` of `total` points:
 // says so on `err` and returns 128 + the signal; nothing is written.
 int interruptedSweep(std::ostream& err, std::size_t done, std::size_t total);
+
+// The coefficient table to FILE: a JSON document when FILE ends in ".json",
+// else CSV ('-' = standard output).
+void writeCoefficientTable(const std::string& file, const std::string& name8, const app::CoefficientTable& table,
+                           const std::vector<std::string>& about, std::ostream& out);
 
 // `talwen report NAME`: the HTML report of the last run of a data set.
 struct ReportOptions {

@@ -448,7 +448,7 @@ TEST(StandardOutput, HoldsTheDocumentAloneWhenItIsTheFile) {
     ASSERT_EQ(sweepJson.status, 0) << sweepJson.err;
     EXPECT_EQ(json::parse(sweepJson.out)["points"].size(), 2u);
 
-    const auto sweepK = wd.run(TALWEN_EXE, "sweep CYL2G001 --speed 2000:3000:1000 --coefficients - --csv s.csv");
+    const auto sweepK = wd.run(TALWEN_EXE, "sweep CYL2G001 --speed 2000:3000:1000 --coefficients - --coefficients-sign film --csv s.csv");
     ASSERT_EQ(sweepK.status, 0) << sweepK.err;
     EXPECT_TRUE(sweepK.out.starts_with("speed_rpm,K11_N_m,")) << sweepK.out;
     EXPECT_EQ(lines(sweepK.out).size(), 3u);
