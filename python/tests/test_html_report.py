@@ -25,10 +25,17 @@ from conftest import ROOT, run_cli
 CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
 PDFTOTEXT = shutil.which("pdftotext")
 
+# On a developer's machine without them the tests are skipped, saying why; CI
+# must run them (.ci/run installs both through scripts/deps.sh).
+MISSING = CHROMIUM is None or PDFTOTEXT is None
 pytestmark = pytest.mark.skipif(
-    CHROMIUM is None or PDFTOTEXT is None,
+    MISSING and not os.environ.get("CI"),
     reason="needs Debian's chromium and poppler-utils (pdftotext); scripts/deps.sh installs them",
 )
+
+
+def test_the_browser_is_there_in_ci():
+    assert not MISSING, "chromium or poppler-utils missing: scripts/deps.sh installs them"
 
 EXAMPLE = ROOT / "examples" / "DAN" / "PRZYKLAD.DAN"
 
