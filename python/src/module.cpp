@@ -16,6 +16,8 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <thread>
 #include <complex>
 #include <iostream>
@@ -26,6 +28,9 @@
 #include <vector>
 
 #include "analysis/operating_point.hpp"
+#include "frontend/plots_module.hpp"
+#include "plots/units.hpp"
+#include "app/coefficient_table.hpp"
 #include "app/context.hpp"
 #include "app/safety.hpp"
 #include "app/setup.hpp"
@@ -261,6 +266,63 @@ py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::Ca
     return d;
 }
 
+// ------------------------------------------------------------ pictures --
+
+// What the pictures of a result are drawn from, kept beside it: the
+// operating point of a calculation, or the points and items of a study. The
+// pictures are drawn when asked for (the picture module is loaded then).
+class PictureSource {
+public:
+    static std::shared_ptr<PictureSource> ofPoint(const OperatingPoint& op, std::string name8) {
+        auto s = std::make_shared<PictureSource>();
+        s->point_ = op;
+        s->name8_ = std::move(name8);
+        return s;
+    }
+    static std::shared_ptr<PictureSource> ofStudy(std::vector<study::Point> points, std::vector<study::Axis> axes,
+                                                  std::string name8,
+                                                  std::optional<plots::WindowLabels> heatBalance = std::nullopt) {
+        auto s = std::make_shared<PictureSource>();
+        s->points_ = std::move(points);
+        s->axes_ = std::move(axes);
+        s->name8_ = std::move(name8);
+        s->heatBalance_ = std::move(heatBalance);
+        return s;
+    }
+    // (name, caption, svg) of every picture.
+    py::list draw() const {
+        std::vector<plots::Picture> pictures;
+        {
+            py::gil_scoped_release release;
+            if (point_) {
+                pictures = frontend::runPictures(*point_, name8_);
+            } else if (!axes_.empty() && axes_.size() <= 2) {
+                pictures = frontend::studyPictures(points_, axes_, name8_, heatBalance_ ? &*heatBalance_ : nullptr);
+            }
+        }
+        py::list out;
+        for (const plots::Picture& p : pictures) out.append(py::make_tuple(p.name, p.caption, p.svg));
+        return out;
+    }
+
+private:
+    std::optional<OperatingPoint> point_;
+    std::vector<study::Point> points_;
+    std::vector<study::Axis> axes_;
+    std::string name8_;
+    std::optional<plots::WindowLabels> heatBalance_;  // a study by the heat balance
+};
+
+// The data-set name of the pictures' titles: the file stem of the label
+// (the path the data set was read from), at most eight characters; blank
+// for a data set without a file.
+std::string pictureName(const std::string& label) {
+    std::string stem = std::filesystem::path(label).stem().string();
+    if (stem.empty() || label == "data set" || stem.find(' ') != std::string::npos) stem.clear();
+    stem.resize(8, ' ');
+    return stem;
+}
+
 py::dict compute(const py::dict& items, const std::string& label, const std::string& sign) {
     const double factor = signFactor(sign);
     const DataSet ds = fromDict(items);
@@ -277,6 +339,7 @@ py::dict compute(const py::dict& items, const std::string& label, const std::str
     py::dict d = pointDict(ds, op, text, factor);
     d["warnings"] = textList(warnings);
     d["run"] = recordDict(clock.finish(op.nodeUpdates));
+    d["pictures"] = op.outcome.completed() ? py::cast(PictureSource::ofPoint(op, pictureName(label))) : py::none();
     return d;
 }
 
@@ -316,6 +379,7 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
     const OperatingPoint none;
     const OperatingPoint& op = run.point ? *run.point : none;
     py::dict d = pointDict(r.converged ? r.pointData : ds, op, text, factor, r.converged ? nullptr : &stopped);
+    d["pictures"] = r.converged && run.point ? py::cast(PictureSource::ofPoint(op, pictureName(label))) : py::none();
 
     const auto value = [&](double v) { return r.converged ? v : kNaN; };
     py::dict t;
@@ -373,7 +437,12 @@ const std::vector<std::string> kPointFields{
     "force_x", "force_y", "SOZ",  "SO",    "K11",        "K12",         "K21",   "K22",
     "C11",   "C12",   "C21",      "C22",   "omega",      "omega_limit", "OMOGR", "stability_margin"};
 
-py::tuple pointTuple(const study::Point& p, double sign) {
+// The heat balance of a thermal study point, after the POINT_FIELDS.
+const std::vector<std::string> kThermalFields{"inlet",  "effective",  "outlet",
+                                              "viscosity", "density", "iterations", "start_from_neighbour"};
+
+py::tuple pointTuple(const study::Point& p, double sign, bool thermal = false);
+py::tuple pointTuple(const study::Point& p, double sign, bool thermal) {
     const OperatingResults& r = p.results;
     const bool c = p.completed;
     const auto v = [c](double x) { return c ? x : kNaN; };
@@ -386,12 +455,25 @@ py::tuple pointTuple(const study::Point& p, double sign) {
         v(sign * K[0][0]), v(sign * K[0][1]), v(sign * K[1][0]),    v(sign * K[1][1]),
         v(sign * C[0][0]), v(sign * C[0][1]), v(sign * C[1][0]),    v(sign * C[1][1]),
         p.OMEGA,          v(p.OMEGAGR),       v(p.OMOGR),           v(study::stabilityMargin(p.OMEGAGR, p.OMEGA))};
-    py::tuple t(p.values.size() + numbers.size() + 2);
+    std::vector<double> heat;
+    std::string verdict;
+    if (thermal) {
+        const bool known = p.thermal.has_value();
+        const study::ThermalState none;
+        const study::ThermalState& th = known ? *p.thermal : none;
+        const auto h = [&](double x) { return known && th.converged ? x : kNaN; };
+        heat = {known ? th.inletC : kNaN, h(th.effectiveC), h(th.outletC), h(th.viscosity), h(th.density),
+                known ? static_cast<double>(th.iterations) : kNaN, th.inheritedStartC.value_or(kNaN)};
+        verdict = known && th.converged ? (th.allChecksOk ? "pass" : "fail") : "";
+    }
+    py::tuple t(p.values.size() + numbers.size() + heat.size() + 2 + (thermal ? 1 : 0));
     std::size_t i = 0;
     for (double x : p.values) t[i++] = x;
     for (double x : numbers) t[i++] = x;
+    for (double x : heat) t[i++] = x;
     t[i++] = p.completed;
     t[i++] = p.status;
+    if (thermal) t[i++] = verdict;
     return t;
 }
 
@@ -407,51 +489,129 @@ items::Ref itemRef(const std::string& name, const std::vector<double>& values) {
 
 // The points of a study with the warnings of its data set and its run record.
 py::tuple studyResult(const std::vector<study::Point>& points, double sign, const std::vector<std::string>& warnings,
-                      const app::RunRecord& record) {
+                      const app::RunRecord& record, bool thermal = false, py::object pictures = py::none()) {
     py::list rows;
-    for (const study::Point& p : points) rows.append(pointTuple(p, sign));
-    return py::make_tuple(rows, textList(warnings), recordDict(record));
+    for (const study::Point& p : points) rows.append(pointTuple(p, sign, thermal));
+    return py::make_tuple(rows, textList(warnings), recordDict(record), pictures);
 }
 
 // Every point of a study through the engine, the data set through the setup.
+// The thermal mode of a study from the Python settings (None: isothermal).
+std::optional<study::ThermalMode> thermalModeOf(const py::object& settings, const DataSet& ds,
+                                                const std::vector<items::Ref>& varied) {
+    if (settings.is_none()) return std::nullopt;
+    return study::thermalMode(settingsFromDict(py::cast<py::dict>(settings)), ds, varied);  // ValueError
+}
+
+// Every point of a study through the engine, the data set through the setup;
+// `axes` given: the cartesian product by study::run (a thermal study's
+// points that fail from their own start start again from a neighbour).
 py::tuple runStudy(const DataSet& ds, const std::string& label, std::size_t count, const study::SampleOf& sample,
-                   int jobs, double sign) {
+                   int jobs, double sign, const study::ThermalMode* thermal = nullptr,
+                   const std::vector<study::Axis>* axes = nullptr) {
     const analysis::ExecutionContext context = app::withJobs(moduleContext(), jobs);
     const unsigned concurrent = study::concurrentPoints(context, count);
     const std::vector<std::string> warnings = setup::acceptValues(ds, label, context, concurrent);
     const app::RunClock clock(context, concurrent);
     const std::vector<study::Point> points = interruptible(context, [&](const analysis::ExecutionContext& exec) {
-        return study::runPoints(ds, count, sample, exec);
+        return axes ? study::run(ds, *axes, exec, thermal) : study::runPoints(ds, count, sample, exec, thermal);
     });
-    return studyResult(points, sign, warnings, clock.finish(study::nodeUpdates(points)));
+    const app::RunRecord record = clock.finish(study::nodeUpdates(points));
+    py::object pictures = py::none();
+    if (axes != nullptr && axes->size() <= 2) {
+        std::optional<plots::WindowLabels> heatBalance;
+        if (thermal != nullptr) {
+            heatBalance = plots::WindowLabels{"inlet " + plots::number(thermal->options.inletC, 4) + " °C, " +
+                                                  plots::typesetUnits(thermal->lubricant(ds).description()),
+                                              ""};
+        }
+        pictures = py::cast(PictureSource::ofStudy(points, *axes, pictureName(label), heatBalance));
+    }
+    return studyResult(points, sign, warnings, record, thermal != nullptr, pictures);
 }
 
 py::tuple sweep(const py::dict& items, const std::string& label,
                 const std::vector<std::pair<std::string, std::vector<double>>>& axesIn, int jobs,
-                const std::string& sign) {
+                const std::string& sign, const py::object& settings) {
     const double factor = signFactor(sign);
     const DataSet ds = fromDict(items);
     std::vector<study::Axis> axes;
-    for (const auto& [name, values] : axesIn) axes.push_back({itemRef(name, values), values});
+    std::vector<items::Ref> varied;
+    for (const auto& [name, values] : axesIn) {
+        axes.push_back({itemRef(name, values), values});
+        varied.push_back(axes.back().item);
+    }
     const std::size_t count = study::pointCount(axes);  // refuses an empty or too large study
     study::checkItems(ds, axes, label);  // values no data set may hold, items it does not have
-    return runStudy(ds, label, count, [&](std::size_t i) { return study::combination(axes, i); }, jobs, factor);
+    const std::optional<study::ThermalMode> mode = thermalModeOf(settings, ds, varied);
+    return runStudy(ds, label, count, [&](std::size_t i) { return study::combination(axes, i); }, jobs, factor,
+                    mode ? &*mode : nullptr, &axes);
 }
 
 py::tuple runSamples(const py::dict& items, const std::string& label,
                      const std::vector<std::vector<std::pair<std::string, double>>>& in, int jobs,
-                     const std::string& sign) {
+                     const std::string& sign, const py::object& settings) {
     const double factor = signFactor(sign);
     const DataSet ds = fromDict(items);
     std::vector<study::Sample> samples;
+    std::vector<items::Ref> varied;
     samples.reserve(in.size());
     for (const auto& changes : in) {
         study::Sample s;
-        for (const auto& [name, value] : changes) s.emplace_back(itemRef(name, {value}), value);
+        for (const auto& [name, value] : changes) {
+            s.emplace_back(itemRef(name, {value}), value);
+            varied.push_back(s.back().first);
+        }
         samples.push_back(std::move(s));
     }
     study::checkItems(ds, samples, label);  // values no data set may hold, items it does not have
-    return runStudy(ds, label, samples.size(), [&](std::size_t i) { return samples[i]; }, jobs, factor);
+    const std::optional<study::ThermalMode> mode = thermalModeOf(settings, ds, varied);
+    return runStudy(ds, label, samples.size(), [&](std::size_t i) { return samples[i]; }, jobs, factor,
+                    mode ? &*mode : nullptr);
+}
+
+// The coefficient table over `speeds` [rpm] in `frame`: the columns of
+// app::kCoefficientColumns, one value per speed given (NaN where the point
+// did not complete), the speeds without a row and why, the warnings of the
+// data set and the run record.
+py::tuple coefficientTable(const py::dict& items, const std::string& label, const std::vector<double>& speeds,
+                           int jobs, const py::object& settings, const std::string& frameName) {
+    const CoefficientFrame frame = parseCoefficientFrame(frameName);  // ValueError
+    const DataSet ds = fromDict(items);
+    if (speeds.empty()) throw std::invalid_argument("coefficient_table needs at least one speed");
+    study::Axis axis{items::parse("OBR"), speeds};
+    study::pointCount({axis});  // refuses too many speeds
+    study::checkItems(ds, std::vector<study::Axis>{axis}, label);
+    const std::optional<study::ThermalMode> mode = thermalModeOf(settings, ds, {axis.item});
+    const analysis::ExecutionContext context = app::withJobs(moduleContext(), jobs);
+    const unsigned concurrent = study::concurrentPoints(context, speeds.size());
+    const std::vector<std::string> warnings = setup::acceptValues(ds, label, context, concurrent);
+    const app::RunClock clock(context, concurrent);
+    const std::vector<study::Point> points = interruptible(context, [&](const analysis::ExecutionContext& exec) {
+        return app::speedPoints(ds, speeds, exec, mode ? &*mode : nullptr);
+    });
+    py::dict columns;
+    const double PI = 4.0 * std::atan(1.0);
+    std::vector<std::vector<double>> values(app::kCoefficientColumns.size());
+    py::list missing;
+    for (std::size_t i = 0; i < speeds.size(); ++i) {
+        const study::Point& p = points[i];
+        values[0].push_back(speeds[i]);
+        values[1].push_back(PI * speeds[i] / 30.0);
+        std::array<double, 8> row;
+        row.fill(kNaN);
+        if (p.completed) {
+            row = app::coefficientRow(inFrame(p.results.stiffness, p.results.damping, frame));
+        } else {
+            missing.append(py::make_tuple(speeds[i], p.status));
+        }
+        for (std::size_t k = 0; k < row.size(); ++k) values[k + 2].push_back(row[k]);
+    }
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        columns[py::str(std::string(app::kCoefficientColumns[c]))] = py::array_t<double>(
+            static_cast<py::ssize_t>(values[c].size()), values[c].data());
+    }
+    return py::make_tuple(columns, missing, textList(warnings), recordDict(clock.finish(study::nodeUpdates(points))));
 }
 
 // Refuses a value of an item that the reader could not have read (NaN, an
@@ -536,6 +696,9 @@ PYBIND11_MODULE(_core, m) {
         }
     });
     moduleContext();  // the environment is read once, here
+    py::class_<PictureSource, std::shared_ptr<PictureSource>>(m, "PictureSource")
+        .def("draw", &PictureSource::draw,
+             "The pictures as (name, caption, svg): the SVG documents the command line writes with --plots");
     m.def(
         "set_memory_limit",
         [](const py::object& size) {
@@ -564,7 +727,11 @@ PYBIND11_MODULE(_core, m) {
     m.def("compute_thermal", &computeThermal, py::arg("items"), py::arg("label"), py::arg("sign"),
           py::arg("settings"));
     m.def("point_fields", [] { return kPointFields; });
-    m.def("sweep", &sweep, py::arg("items"), py::arg("label"), py::arg("axes"), py::arg("jobs"), py::arg("sign"));
+    m.def("thermal_fields", [] { return kThermalFields; });
+    m.def("sweep", &sweep, py::arg("items"), py::arg("label"), py::arg("axes"), py::arg("jobs"), py::arg("sign"),
+          py::arg("thermal") = py::none());
     m.def("run_samples", &runSamples, py::arg("items"), py::arg("label"), py::arg("samples"), py::arg("jobs"),
-          py::arg("sign"));
+          py::arg("sign"), py::arg("thermal") = py::none());
+    m.def("coefficient_table", &coefficientTable, py::arg("items"), py::arg("label"), py::arg("speeds"),
+          py::arg("jobs"), py::arg("thermal"), py::arg("frame"));
 }

@@ -29,6 +29,20 @@ def _warn(texts, label):
 # in direction i per motion in direction j, signed as `sign` asks).
 POINT_FIELDS = tuple(_core.point_fields())
 
+# With thermal=...: the heat balance of each point after the POINT_FIELDS:
+# inlet, effective and outlet temperature [C], viscosity [Pa s] and density
+# [kg/m3] at the effective temperature, iterations (operating-point
+# calculations), start_from_neighbour (the converged temperature of a
+# neighbouring point the point was started at after failing from its own
+# start, else NaN); NaN where it did not converge. A "verdict" ("pass",
+# "fail", "" when not converged) follows "status".
+THERMAL_FIELDS = tuple(_core.thermal_fields())
+
+# The keys of coefficient_table: the speed [rpm], its angular frequency
+# [rad/s], the stiffness [N/m] and damping [N s/m], first index the force,
+# second the motion.
+COEFFICIENT_KEYS = ("speed_rpm", "frequency_rad_s", "kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy")
+
 
 def _check_sign(sign):
     if sign not in ("film", "rotordynamic"):
@@ -90,13 +104,21 @@ def _checked(label, name, value):
     return float(value)
 
 
-def _dtype(names):
+def _dtype(names, thermal=False):
     fields = [(name, "f8") for name in names] + [(name, "f8") for name in POINT_FIELDS]
+    if thermal:
+        fields += [(name, "f8") for name in THERMAL_FIELDS]
     fields += [("completed", "?"), ("status", "O")]
+    if thermal:
+        fields += [("verdict", "O")]
     return np.dtype(fields)
 
 
-def sweep(ds, jobs=0, sign="film", **axes):
+def _thermal(thermal):
+    return None if thermal is None else thermal_settings(thermal)
+
+
+def sweep(ds, jobs=0, sign="film", thermal=None, **axes):
     """The data set at every combination of the given item values (a
     cartesian product; the first item varies slowest), computed in parallel on
     `jobs` threads (0 = all cores) with the GIL released:
@@ -110,7 +132,14 @@ def sweep(ds, jobs=0, sign="film", **axes):
     `.warnings` lists the plausibility warnings of the data set (also given
     as TalwenWarning) and `.run` records how it ran. The data set is checked
     as compute() checks it. Ctrl-C stops the sweep within one solver sweep
-    and raises KeyboardInterrupt."""
+    and raises KeyboardInterrupt.
+
+    With `thermal` (a talwen.Thermal or a dict of its fields) every point is
+    the operating point at the temperature of its heat balance, the same
+    numbers as `talwen thermal` gives for the data set with those values;
+    the THERMAL_FIELDS and "verdict" are added. A point that fails from its
+    own start is computed again from a converged neighbour's temperature,
+    as `talwen sweep --thermal` does."""
     _check_sign(sign)
     if not axes:
         raise ValueError("sweep needs at least one item to vary, e.g. OBR=[1000.0, 2000.0]")
@@ -118,24 +147,60 @@ def sweep(ds, jobs=0, sign="film", **axes):
     jobs = _check_jobs(jobs)
     pairs = [(name, [_checked(ds.label, name, v) for v in np.atleast_1d(values).tolist()])
              for name, values in axes.items()]
-    rows, texts, run = _core.sweep(ds._core_items(), ds.label, pairs, jobs, sign)
+    rows, texts, run, pictures = _core.sweep(ds._core_items(), ds.label, pairs, jobs, sign, _thermal(thermal))
     _warn(texts, ds.label)
-    return SweepTable.of(np.array(rows, dtype=_dtype(names)), texts, run)
+    return SweepTable.of(np.array(rows, dtype=_dtype(names, thermal is not None)), texts, run, pictures)
+
+
+def coefficient_table(ds, speeds, thermal=None, frame="rotor", jobs=0):
+    """The eight coefficients of the film over speed, for a rotor program:
+
+        table = talwen.coefficient_table(ds, np.arange(1000.0, 12001.0, 1000.0),
+                                         thermal=talwen.Thermal(inlet=40, oil="VG46"))
+
+    Returns a dict of numpy arrays with exactly the keys COEFFICIENT_KEYS:
+    speed_rpm (the speeds given), frequency_rad_s (pi n / 30), kxx, kxy, kyx,
+    kyy [N/m] and cxx, cxy, cyx, cyy [N s/m]; kxy is the force in x per
+    displacement in y. Axes: x at 0 deg and y at 90 deg of the bearing (the
+    data set's angles), the shaft turning from x to y. frame="rotor": the
+    force on the journal is F = -k x - c dx/dt (a restoring film has positive
+    kxx, kyy); frame="film": the derivatives of the film force as the .WSP
+    report prints them (C11 = kxx, C21 = kyx, C12 = kxy, C22 = kyy, D.. = c..).
+
+    Each speed is the data set with OBR changed, isothermal at the data
+    set's viscosity, or with `thermal` at that speed's operating temperature
+    (as `talwen thermal` and `talwen sweep --speed ... --thermal
+    --coefficients` find it). A speed whose point did not complete has NaN
+    coefficients and a TalwenWarning says why."""
+    if frame not in ("rotor", "film"):
+        raise ValueError(f"frame must be 'rotor' or 'film', not {frame!r}")
+    if not isinstance(ds, DataSet):
+        raise TypeError("coefficient_table needs a talwen.DataSet")
+    jobs = _check_jobs(jobs)
+    values = [_checked(ds.label, "OBR", v) for v in np.atleast_1d(speeds).tolist()]
+    columns, missing, texts, _ = _core.coefficient_table(ds._core_items(), ds.label, values, jobs,
+                                                         _thermal(thermal), frame)
+    _warn(texts, ds.label)
+    for speed, status in missing:
+        warnings.warn(f"{ds.label}: no coefficients at {speed:g} rpm: {status}", TalwenWarning, stacklevel=2)
+    return {key: np.asarray(columns[key]) for key in COEFFICIENT_KEYS}
 
 
 def _sample_pairs(sample, label="data set"):
     return [(name, _checked(label, name, value)) for name, value in sample.items()]
 
 
-def _run_chunk(ds, chunk, sign):
+def _run_chunk(ds, chunk, sign, thermal=None):
     """A Dask task: the samples of one chunk on the worker's core. The data
     set travels with the task (pickled through DataSet.to_dict)."""
-    rows, _, _ = _core.run_samples(ds._core_items(), ds.label, [_sample_pairs(s) for s in chunk], 1, sign)
+    rows, _, _, _ = _core.run_samples(ds._core_items(), ds.label, [_sample_pairs(s) for s in chunk], 1, sign, thermal)
     return rows
 
 
-def _records(samples, rows):
-    keys = ["items"] + list(POINT_FIELDS) + ["completed", "status"]
+def _records(samples, rows, thermal=False):
+    keys = ["items"] + list(POINT_FIELDS) + (list(THERMAL_FIELDS) if thermal else []) + ["completed", "status"]
+    if thermal:
+        keys.append("verdict")
     out = []
     for sample, row in zip(samples, rows):
         n = len(sample)
@@ -145,8 +210,8 @@ def _records(samples, rows):
     return out
 
 
-def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, task_timeout=None, timeout=None,
-          retries=2):
+def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, thermal=None, task_timeout=None,
+          timeout=None, retries=2):
     """Operating points of the data set with the changes of each sample, a
     list of dicts of items (``[{"CR": 1e-4, "OBR": 3000.0}, ...]``; per-wedge
     items as "FIPW(2)").
@@ -170,20 +235,27 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, task_t
     as TalwenWarning), `.run` how a local study ran (None with a client),
     `.failed` the indices of the samples that failed on the cluster.
     The data set is checked as compute() checks it. Ctrl-C stops a local
-    study within one solver sweep and raises KeyboardInterrupt."""
+    study within one solver sweep and raises KeyboardInterrupt.
+
+    With `thermal` (a talwen.Thermal or a dict of its fields) every sample
+    is the operating point at the temperature of its heat balance, the same
+    numbers as `talwen thermal` gives for the data set with those changes;
+    the records add the THERMAL_FIELDS and "verdict"."""
     _check_sign(sign)
     samples = [dict(s) for s in samples]
     if not isinstance(ds, DataSet):
         raise TypeError("study needs a talwen.DataSet")
     jobs = _check_jobs(jobs)
     pairs = [_sample_pairs(s, ds.label) for s in samples]  # refuses before any point is computed
+    settings = _thermal(thermal)
+    hot = settings is not None
     if client is None:
-        rows, texts, run = _core.run_samples(ds._core_items(), ds.label, pairs, jobs, sign)
+        rows, texts, run, _ = _core.run_samples(ds._core_items(), ds.label, pairs, jobs, sign, settings)
         _warn(texts, ds.label)
-        return StudyList(_records(samples, rows), texts, run)
+        return StudyList(_records(samples, rows, hot), texts, run)
     _core.check_samples(ds._core_items(), pairs, ds.label)  # on the client, before any task is sent
-    # the data set is checked once here, as a local study checks it
-    _, texts, _ = _core.run_samples(ds._core_items(), ds.label, [], 1, sign)
+    # the data set (and the thermal settings) are checked once here, as a local study checks them
+    _, texts, _, _ = _core.run_samples(ds._core_items(), ds.label, [], 1, sign, settings)
     _warn(texts, ds.label)
     if chunk_size is None:
         threads = sum(client.nthreads().values()) or 1
@@ -196,8 +268,9 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, task_t
 
     def submit(i, workers):
         if workers is None:
-            return client.submit(_run_chunk, ds, chunks[i], sign, pure=False)
-        return client.submit(_run_chunk, ds, chunks[i], sign, pure=False, workers=workers, allow_other_workers=False)
+            return client.submit(_run_chunk, ds, chunks[i], sign, settings, pure=False)
+        return client.submit(_run_chunk, ds, chunks[i], sign, settings, pure=False, workers=workers,
+                             allow_other_workers=False)
 
     outcome = cluster.run_chunks(client, submit, len(chunks), task_timeout=task_timeout, timeout=timeout,
                                  retries=retries)
@@ -210,12 +283,14 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, task_t
         reasons.append(result.reason)
         for k, sample in enumerate(chunks[i]):
             failed.append(first + k)
-            rows.append(tuple(sample.values()) + (math.nan,) * len(POINT_FIELDS) + (False, "failed: " + result.reason))
+            numbers = len(POINT_FIELDS) + (len(THERMAL_FIELDS) if hot else 0)
+            rows.append(tuple(sample.values()) + (math.nan,) * numbers + (False, "failed: " + result.reason)
+                        + ((None,) if hot else ()))
     if failed and len(failed) == len(samples):
         errors = [r.error for r in outcome if r.error is not None]
         if errors:
             raise errors[0]
-    records = StudyList(_records(samples, rows), texts, None)
+    records = StudyList(_records(samples, rows, hot), texts, None)
     records.failed = failed
     if failed:
         warnings.warn(f"study: {len(failed)} of {len(samples)} samples failed on the cluster "

@@ -63,6 +63,23 @@ std::size_t pointCount(const std::vector<Axis>& axes) {
     return static_cast<std::size_t>(count);
 }
 
+ThermalMode thermalMode(const thermal::Settings& settings, const DataSet& data, const std::vector<items::Ref>& varied) {
+    const bool userOil = !settings.oil.empty() || settings.nu40 || settings.nu100;
+    for (const items::Ref& ref : varied) {
+        const std::string_view item = ref.item->name;
+        if (item == "TEMP" || (userOil && (item == "ETA" || item == "ILEP"))) {
+            throw std::invalid_argument("--thermal: item " + std::string(item) +
+                                        " is not varied: the heat balance finds the temperature and the "
+                                        "viscosity of each point");
+        }
+    }
+    ThermalMode mode;
+    mode.options = thermal::optionsFor(settings);
+    mode.lubricant = [settings](const DataSet& ds) { return thermal::lubricantFor(settings, ds); };
+    thermal::checkOptions(mode.lubricant(data), mode.options);  // refuse the options once, not at every point
+    return mode;
+}
+
 namespace {
 
 bool isWedgeCount(const items::Ref& ref) { return ref.item == items::find("LKL"); }

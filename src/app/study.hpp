@@ -22,6 +22,7 @@
 #include "model/items.hpp"
 #include "model/results.hpp"
 #include "thermal/lubricant.hpp"
+#include "thermal/settings.hpp"
 #include "thermal/thermal.hpp"
 
 namespace talwen::study {
@@ -61,6 +62,13 @@ struct ThermalMode {
     std::function<thermal::Lubricant(const DataSet&)> lubricant;
     thermal::Options options;
 };
+
+// The thermal mode of a study whose points vary `varied`: the lubricant
+// and options the settings give, refused once for the data set. The data
+// set's temperature is what the heat balance finds, so TEMP is not an item
+// to vary; nor are the viscosity items ETA and ILEP when the settings give
+// the oil. Throws std::invalid_argument.
+ThermalMode thermalMode(const thermal::Settings& settings, const DataSet& data, const std::vector<items::Ref>& varied);
 
 // One computed point.
 struct Point {

@@ -25,6 +25,7 @@
 #include "io/memory.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
+#include "frontend/html_report.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/new_data_set.hpp"
 #include "frontend/plots_module.hpp"
@@ -62,15 +63,19 @@ int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, s
     try {
         names8 = o.names.empty() ? std::vector<std::string>{setup::dataSetName(dir, "")}
                                  : input::paddedNames(o.names);
-        documentOnStandardOutput({{"--json", o.json}});
+        documentOnStandardOutput({{"--json", o.json}, {"--html", o.html}});
     } catch (const input::InputError& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
-    if (!o.json.empty() && names8.size() != 1) {
-        err << "talwen: --json takes exactly one data set (" << names8.size() << " given)\n";
-        return kExitInputError;
+    for (const auto& [option, value] : {std::pair<const char*, const std::string&>{"--json", o.json},
+                                        std::pair<const char*, const std::string&>{"--html", o.html}}) {
+        if (!value.empty() && names8.size() != 1) {
+            err << "talwen: " << option << " takes exactly one data set (" << names8.size() << " given)\n";
+            return kExitInputError;
+        }
     }
+    const bool keepPoint = !o.json.empty() || !o.html.empty();
 
     // Pictures of each completed run, written on the thread that made it; a
     // picture that cannot be written is reported once the runs are done.
@@ -100,10 +105,10 @@ int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, s
     if (names8.size() == 1) {
         Kept kept;
         ClassicObserver keep;
-        if (!o.json.empty() || !o.plots.empty()) {
+        if (keepPoint || !o.plots.empty()) {
             keep = [&](const ClassicOutcome& outcome) {
                 plot(0, outcome);
-                if (o.json.empty()) return;
+                if (!keepPoint) return;
                 kept.data = outcome.data;
                 kept.point = outcome.point;
             };
@@ -111,7 +116,7 @@ int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, s
         // With the document on standard output, the console text goes to
         // standard error, so that standard output holds the document alone.
         // One data set: the threads go to the wedges of its calculation.
-        std::ostream& console = o.json == "-" ? err : out;
+        std::ostream& console = o.json == "-" || o.html == "-" ? err : out;
         const analysis::ExecutionContext exec = app::withJobs(context, o.jobs);
         const app::RunClock clock(exec, exec.threads);
         int status = runClassicNamed(dir, names8[0], console, err, keep, exec, ReportsOpen::OnAcceptance);
@@ -121,7 +126,19 @@ int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, s
             try {
                 nlohmann::ordered_json j = runJson(names8[0], *kept.data, *kept.point);
                 j["run"] = runRecordJson(clock.finish(kept.point->nodeUpdates));
-                writeOutput(o.json, j.dump(1) + '\n', out);
+                if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
+                if (!o.html.empty()) {
+                    std::vector<plots::Picture> pictures;
+                    if (kept.point->outcome.completed()) {
+                        try {
+                            pictures = runPictures(*kept.point, names8[0]);
+                        } catch (const std::runtime_error& e) {
+                            err << "talwen: the report has no pictures: " << e.what() << '\n';
+                            status = std::max(status, kExitInputError);
+                        }
+                    }
+                    writeOutput(o.html, runReportHtml(j, pictures, reportMaking()), out);
+                }
             } catch (const std::runtime_error& e) {
                 err << "talwen: " << e.what() << '\n';
                 status = std::max(status, kExitInputError);
@@ -165,7 +182,7 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
             throw std::invalid_argument("--coefficients needs a speed sweep (--speed)");
         }
         documentOnStdout = documentOnStandardOutput(
-            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}});
+            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}, {"--html", o.html}});
         name8 = setup::dataSetName(dir, o.name);
         const std::size_t count = sweep::values(range).size();
         in = setup::open(dir, name8, exec, study::concurrentPoints(exec, count));
@@ -180,6 +197,7 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
     const DataSet& data = in.data();
 
     std::vector<sweep::Point> points;
+    const app::RunClock clock(exec, study::concurrentPoints(exec, sweep::values(range).size()));
     {
         ProgressBar bar("sweep", ProgressBar::stderrIsTerminal());
         analysis::ExecutionContext withBar = exec;
@@ -204,14 +222,40 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         if (!o.quiet && !documentOnStdout) out << sweepTable(points);
         out.flush();
         if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
-        if (!o.json.empty()) writeOutput(o.json, sweepJson(name8, range, points).dump(1) + '\n', out);
-        if (!o.coefficients.empty()) writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
-        if (!o.plots.empty()) writePictures(sweepPictures(points, range.variable, name8), name8, o.plots);
+        nlohmann::ordered_json doc = sweepJson(name8, range, points);
+        long long nodeUpdates = 0;
+        for (const sweep::Point& p : points) nodeUpdates += p.nodeUpdates;
+        doc["input"] = dataSetJson(data);
+        doc["run"] = runRecordJson(clock.finish(nodeUpdates));
+        if (!o.json.empty()) writeOutput(o.json, doc.dump(1) + '\n', out);
+        if (!o.coefficients.empty()) {
+            if (o.legacyCoefficients) {
+                writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
+            } else {
+                const std::vector<std::string> about{
+                    "data set " + trimName(name8) + ", isothermal: the viscosity of the data set (ETA, or the "
+                    "law ILEP at TEMP)"};
+                writeCoefficientTable(o.coefficients, name8, app::coefficientTable(points, o.frame), about, out);
+            }
+        }
+        std::vector<plots::Picture> pictures;
+        if (!o.plots.empty() || !o.html.empty()) pictures = sweepPictures(points, range.variable, name8);
+        if (!o.plots.empty()) writePictures(pictures, name8, o.plots);
+        if (!o.html.empty()) writeOutput(o.html, sweepReportHtml(doc, pictures, reportMaking()), out);
     } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
     return kExitCompleted;
+}
+
+void writeCoefficientTable(const std::string& file, const std::string& name8, const app::CoefficientTable& table,
+                           const std::vector<std::string>& about, std::ostream& out) {
+    if (isJsonFile(file)) {
+        writeOutput(file, coefficientTableJson(name8, table, about).dump(1) + '\n', out);
+    } else {
+        writeOutput(file, coefficientTableCsv(table, about), out);
+    }
 }
 
 int interruptedSweep(std::ostream& err, std::size_t done, std::size_t total) {
@@ -278,6 +322,7 @@ namespace {
 
 int commandLine(int argc, char** argv) {
     safety::installInterruptHandlers();
+    keepCommandLine(argc, argv);
     // The execution context of every command: built here, once.
     analysis::ExecutionContext context = app::contextFromEnvironment(std::cerr);
     context.cancel = safety::interruptToken();
@@ -294,9 +339,10 @@ int commandLine(int argc, char** argv) {
     RunOptions run;
     CLI::App* runCmd = app.add_subcommand(
         "run", "Classic runs of the named data sets, several at once");
-    runCmd->footer("Each run writes its five reports and trailer as a classic run does; the console output\n"
-                   "of each run is printed as one block, in the order the names were given. Exit status:\n"
-                   "the highest of the runs (0 completed, 1 aborted, 2 input error).\n");
+    runCmd->footer("Each run writes its five reports and trailer as a classic run does, created once its data\n"
+                   "set has been read and accepted; the console output of each run is printed as one block, in\n"
+                   "the order the names were given. Exit status: the highest of the runs (0 completed,\n"
+                   "1 aborted, 2 input error, 3 internal error); 130/143 on SIGINT/SIGTERM.\n");
     runCmd->add_option("names", run.names, "Data sets DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")
         ->type_name("NAME");
     runCmd->add_option("-C,--directory", run.directory, "Working directory holding DAN/ and WYN/")
@@ -313,6 +359,11 @@ int commandLine(int argc, char** argv) {
     runCmd->add_option("--json", run.json,
                        "Write every result of the run (one data set) as JSON to FILE ('-' = standard output)")
         ->type_name("FILE");
+    runCmd->add_option("--html", run.html,
+                       "Write the report of the run (one data set) as one self-contained HTML file to FILE: "
+                       "record, inputs, results, coefficients, stability, orbits and pictures ('-' = standard "
+                       "output)")
+        ->type_name("FILE");
     runCmd->add_option("--plots", run.plots,
                        "Write SVG pictures of each completed run into DIR (created if needed): the pressure "
                        "field of every wedge, the bearing seen along its axis, the orbit")
@@ -326,15 +377,19 @@ int commandLine(int argc, char** argv) {
         "Every point is the data set with that one value changed, computed from the data set's own\n"
         "start position; no reports are written. A point that is refused or aborted does not stop\n"
         "the sweep: its status says why. Exit status 0 when the sweep ran, 2 for bad arguments or a\n"
-        "data set that cannot be read.\n"
+        "data set that cannot be read or is refused, 3 internal error, 130/143 stopped by SIGINT/SIGTERM\n"
+        "(nothing is written).\n"
         "With --thermal every point is the operating point at the temperature of its heat balance (as\n"
         "`talwen thermal`, whose options it takes); the table, CSV and JSON add the temperatures and the\n"
         "design checks, and a point whose temperature does not converge says so in its status. --speed\n"
         "and --load together (with --thermal or --vary) make a study over both.\n"
-        "Coefficient table: Kij, Cij = force in direction i per displacement (velocity) in direction j,\n"
-        "the program's Cij and Dij. With --coefficients-sign film (default) they are the derivatives of\n"
-        "the film force on the journal, negative direct terms for a restoring film; rotordynamic\n"
-        "negates all eight (k = -dF/dx).\n");
+        "Coefficient table (--speed ... --coefficients FILE, also with --thermal: at each speed's operating\n"
+        "temperature): columns speed_rpm, frequency_rad_s, kxx, kxy, kyx, kyy [N/m], cxx, cxy, cyx, cyy\n"
+        "[N s/m]; kij = force on the journal in direction i per displacement in direction j; axes x at 0 deg,\n"
+        "y at 90 deg, the shaft turning from x to y. --frame rotor (default): F = -k x - c v (restoring film\n"
+        "positive); film: the derivatives of the film force as the reports print them. FILE ending in .json:\n"
+        "a JSON document with the same arrays. --coefficients-sign film|rotordynamic writes the older table\n"
+        "(K11..K22, C11..C22 = damping) instead.\n");
     sweepCmd->add_option("name", sw.name, "Data set DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")
         ->type_name("NAME");
     sweepCmd->add_option("-C,--directory", sw.directory, "Working directory holding DAN/")
@@ -358,22 +413,37 @@ int commandLine(int argc, char** argv) {
         ->type_name("FILE");
     sweepCmd->add_option("--json", sw.json, "Write the points as JSON to FILE ('-' = standard output)")
         ->type_name("FILE");
-    sweepCmd->add_option("--coefficients", sw.coefficients,
-                         "Write the stiffness K11..K22 [N/m] and damping C11..C22 [N s/m] per speed as CSV "
-                         "to FILE (Kij: force i per displacement j)")
-        ->type_name("FILE");
-    sweepCmd->add_option("--coefficients-sign", sign,
-                         "film: derivatives of the film force, as the reports; rotordynamic: negated "
-                         "(k = -dF/dx)")
-        ->check(CLI::IsMember({"film", "rotordynamic"}).description(""))
-        ->type_name("film|rotordynamic")
-        ->capture_default_str();
+    CLI::Option* coefficientsOption =
+        sweepCmd->add_option("--coefficients", sw.coefficients,
+                             "Write the stiffness kxx..kyy [N/m] and damping cxx..cyy [N s/m] per speed as CSV to "
+                             "FILE (a JSON document when FILE ends in .json; kij: force i per displacement j)")
+            ->type_name("FILE");
+    std::string frame = "rotor";
+    CLI::Option* frameOption =
+        sweepCmd->add_option("--frame", frame,
+                             "Frame of the coefficient table: rotor (F = -k x - c v on the journal) or film "
+                             "(derivatives of the film force, as the reports)")
+            ->check(CLI::IsMember({"rotor", "film"}).description(""))
+            ->type_name("rotor|film")
+            ->capture_default_str()
+            ->needs(coefficientsOption);
+    CLI::Option* signOption =
+        sweepCmd->add_option("--coefficients-sign", sign,
+                             "The older table instead (K11..K22, C11..C22 = damping): film: derivatives of the "
+                             "film force, as the reports; rotordynamic: negated (k = -dF/dx)")
+            ->check(CLI::IsMember({"film", "rotordynamic"}).description(""))
+            ->type_name("film|rotordynamic")
+            ->excludes(frameOption);
     sweepCmd->add_flag("-q,--quiet", sw.quiet, "Print no table");
     sweepCmd->add_option("--plots", sw.plots,
                          "Write SVG charts against the swept speed or load into DIR (created if needed): "
                          "position, film, losses, stiffness, damping, stability limit; with --thermal the "
                          "temperatures and, over two items, the safe operating window")
         ->type_name("DIR");
+    sweepCmd->add_option("--html", sw.html,
+                         "Write the report of the sweep or study as one self-contained HTML file to FILE: "
+                         "record, inputs, the table of the points and the charts ('-' = standard output)")
+        ->type_name("FILE");
     CLI::Option* thermalFlag = sweepCmd->add_flag(
         "--thermal", sw.thermal,
         "Compute every point by the heat balance (as `talwen thermal`, with its options below) and add the "
@@ -389,6 +459,26 @@ int commandLine(int argc, char** argv) {
     NewOptions nw;
     CLI::App* newCmd = addNewCommand(app, nw);
 
+    ReportOptions rep;
+    CLI::App* reportCmd = app.add_subcommand("report", "The HTML report of the last run of a data set");
+    reportCmd->footer(
+        "The last run of a data set is what its reports in WYN/ hold. The data set is computed again as it\n"
+        "is now (the same numbers on any number of threads; nothing is written into DAN/ or WYN/ but the\n"
+        "report) and its static characteristics must be those of WYN/<name>.CHA: a data set edited since\n"
+        "its last run, or never run, is refused. The report is one self-contained HTML file, as run --html\n"
+        "writes it. Exit status: 0 written, 1 the last run aborted (the report says so), 2 refused.\n");
+    reportCmd->add_option("name", rep.name, "Data set DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")
+        ->type_name("NAME");
+    reportCmd->add_option("-C,--directory", rep.directory, "Working directory holding DAN/ and WYN/")
+        ->check(CLI::ExistingDirectory.description(""))
+        ->type_name("DIR");
+    reportCmd->add_option("--html", rep.html, "The report file (default WYN/<name>.html; '-' = standard output)")
+        ->type_name("FILE");
+    reportCmd->add_option("--memory-limit", memoryLimit,
+                          "Refuse a data set whose grid arrays need more memory than SIZE (e.g. 512M, 8G; "
+                          "default 4G or TALWEN_MEMORY_LIMIT)")
+        ->check(kMemorySize)->type_name("SIZE");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -400,8 +490,11 @@ int commandLine(int argc, char** argv) {
     if (runCmd->parsed()) return runCommand(run, context, std::cout, std::cerr);
     if (thermalCmd->parsed()) return thermalCommand(thermalOptions, context, std::cout, std::cerr);
     if (newCmd->parsed()) return newCommand(nw, context, std::cout, std::cerr);
+    if (reportCmd->parsed()) return reportCommand(rep, context, std::cout, std::cerr);
     if (sweepCmd->parsed()) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
+        sw.legacyCoefficients = signOption->count() > 0;
+        sw.frame = parseCoefficientFrame(frame);
         return sweepCommand(sw, context, std::cout, std::cerr);
     }
     return runClassic(".", std::cout, std::cerr, context);

@@ -1,6 +1,7 @@
 #include "frontend/json_output.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <system_error>
 #include <fstream>
@@ -230,6 +231,28 @@ void writeOutput(const std::string& file, std::string_view text, std::ostream& s
     out << text;
     out.flush();
     if (!out) throw input::InputError(file + ": writing failed");
+}
+
+nlohmann::ordered_json coefficientTableJson(std::string_view name8, const app::CoefficientTable& table,
+                                            const std::vector<std::string>& about) {
+    nlohmann::ordered_json j{{"data_set", trimName(std::string(name8))},
+                             {"about", about},
+                             {"frame", name(table.frame)},
+                             {"axes", app::frameDescription(table.frame)},
+                             {"units", {{"speed_rpm", "rpm"}, {"frequency_rad_s", "rad/s"}, {"k", "N/m"}, {"c", "N s/m"}}}};
+    for (std::size_t c = 0; c < app::kCoefficientColumns.size(); ++c) {
+        nlohmann::ordered_json values = nlohmann::ordered_json::array();
+        for (double v : table.columns[c]) values.push_back(std::isfinite(v) ? nlohmann::ordered_json(v) : nullptr);
+        j[std::string(app::kCoefficientColumns[c])] = std::move(values);
+    }
+    nlohmann::ordered_json missing = nlohmann::ordered_json::array();
+    for (const auto& [speed, status] : table.missing) missing.push_back({{"speed_rpm", speed}, {"status", status}});
+    j["missing"] = std::move(missing);
+    return j;
+}
+
+bool isJsonFile(std::string_view file) {
+    return file.size() >= 5 && file.substr(file.size() - 5) == ".json";
 }
 
 }  // namespace talwen::frontend

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/coefficient_table.hpp"
 #include "app/context.hpp"
 #include "app/sweep.hpp"
 #include "model/data_set.hpp"
@@ -28,6 +29,16 @@ nlohmann::ordered_json runJson(std::string_view name8, const DataSet& ds, const 
 // A sweep: the swept variable and one object per point, in order.
 nlohmann::ordered_json sweepJson(std::string_view name8, const sweep::Range& range,
                          const std::vector<sweep::Point>& points);
+
+// The coefficient table over speed: {"data_set", "about": [...], "frame",
+// "axes": [the lines of frameDescription], "units", the arrays of
+// kCoefficientColumns (one value per completed speed), "missing":
+// [{"speed_rpm", "status"}]}.
+nlohmann::ordered_json coefficientTableJson(std::string_view name8, const app::CoefficientTable& table,
+                                            const std::vector<std::string>& about);
+
+// Whether a file name asks for a JSON document (it ends in ".json").
+bool isJsonFile(std::string_view file);
 
 // How a command ran: {"version", "solver_path", "threads", "node_updates",
 // "wall_time_s"}.

@@ -5,11 +5,13 @@
 #include <stdexcept>
 
 #include "app/classic.hpp"
+#include "app/coefficient_table.hpp"
 #include "app/context.hpp"
 #include "app/setup.hpp"
 #include "app/study.hpp"
 #include "frontend/cli.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/html_report.hpp"
 #include "frontend/progress.hpp"
 #include "frontend/study_output.hpp"
 #include "io/checks.hpp"
@@ -27,27 +29,6 @@ namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 namespace {
-
-// The heat balance of every point. The data set's temperature is what the
-// heat balance finds, so TEMP is not an item to vary; nor are the viscosity
-// items ETA and ILEP when the oil is given on the command line.
-study::ThermalMode thermalStudy(const thermal::Settings& settings, const DataSet& data,
-                                const std::vector<study::Axis>& axes) {
-    const bool userOil = !settings.oil.empty() || settings.nu40 || settings.nu100;
-    for (const study::Axis& a : axes) {
-        const std::string_view item = a.item.item->name;
-        if (item == "TEMP" || (userOil && (item == "ETA" || item == "ILEP"))) {
-            throw std::invalid_argument("--thermal: item " + std::string(item) +
-                                        " is not varied: the heat balance finds the temperature and the "
-                                        "viscosity of each point");
-        }
-    }
-    study::ThermalMode mode;
-    mode.options = thermal::optionsFor(settings);
-    mode.lubricant = [settings](const DataSet& ds) { return thermal::lubricantFor(settings, ds); };
-    thermal::checkOptions(mode.lubricant(data), mode.options);  // refuse the options once, not at every point
-    return mode;
-}
 
 json settingsJson(const study::ThermalMode& mode, const std::string& lubricant, const DataSet& data) {
     const thermal::Limits& l = mode.options.limits;
@@ -88,7 +69,13 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
     bool documentOnStdout = false;
     try {
         if (!o.coefficients.empty()) {
-            throw std::invalid_argument("--coefficients takes a speed sweep (--speed) without --vary or --thermal");
+            if (!o.vary.empty() || !o.load.empty() || o.speed.empty()) {
+                throw std::invalid_argument("--coefficients takes a speed sweep (--speed) without --vary or --load");
+            }
+            if (o.legacyCoefficients) {
+                throw std::invalid_argument("--coefficients-sign writes the older isothermal table; with --thermal "
+                                            "use --frame rotor|film");
+            }
         }
         if (!o.speed.empty()) axes.push_back(study::parseAxis("OBR=" + o.speed));
         if (!o.load.empty()) axes.push_back(study::parseAxis("WZ=" + o.load));
@@ -99,12 +86,14 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
                                         " are varied)");
         }
         documentOnStdout = documentOnStandardOutput(
-            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}});
+            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}, {"--html", o.html}});
         name8 = setup::dataSetName(dir, o.name);
         in = setup::open(dir, name8, exec, study::concurrentPoints(exec, count));
         study::checkItems(in.data(), axes, in.where.label);
         if (o.thermal) {
-            thermalMode = thermalStudy(o.thermalSettings, in.data(), axes);
+            std::vector<items::Ref> varied;
+            for (const study::Axis& a : axes) varied.push_back(a.item);
+            thermalMode = study::thermalMode(o.thermalSettings, in.data(), varied);
             lubricantText = thermalMode->lubricant(in.data()).description();
         }
     } catch (const std::invalid_argument& e) {
@@ -137,21 +126,39 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         if (!o.quiet && !documentOnStdout) out << studyTable(axes, points);
         out.flush();
         if (!o.csv.empty()) writeOutput(o.csv, studyCsv(axes, points), out);
-        if (!o.json.empty()) {
-            nlohmann::ordered_json j = studyJson(name8, axes, points);
-            if (thermalMode) j["thermal"] = settingsJson(*thermalMode, lubricantText, data);
-            j["run"] = runRecordJson(record);
-            writeOutput(o.json, j.dump(1) + '\n', out);
+        nlohmann::ordered_json j = studyJson(name8, axes, points);
+        if (thermalMode) j["thermal"] = settingsJson(*thermalMode, lubricantText, data);
+        j["input"] = dataSetJson(data);
+        j["run"] = runRecordJson(record);
+        if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
+        if (!o.coefficients.empty()) {
+            std::vector<std::string> about{"data set " + trimName(name8)};
+            if (thermalMode) {
+                const thermal::Options& t = thermalMode->options;
+                about.push_back("at each speed's operating temperature: " + lubricantText + ", inlet " +
+                                input::shortestNumber(t.inletC) + " C, heat balance " +
+                                std::string(thermal::name(t.heatBalance)) +
+                                (t.heatBalance == thermal::HeatBalance::RaimondiBoyd
+                                     ? ", carry-over " + input::shortestNumber(t.carryOver)
+                                     : std::string()) +
+                                ", heat to oil " + input::shortestNumber(t.heatToOil));
+            }
+            writeCoefficientTable(o.coefficients, name8, app::coefficientTable(axes[0].values, points, o.frame),
+                                  about, out);
         }
-        if (!o.plots.empty()) {
+        // the charts of one or two items (a study of more has its table only)
+        std::vector<plots::Picture> pictures;
+        if ((!o.plots.empty() || !o.html.empty()) && axes.size() <= 2) {
             plots::WindowLabels labels;
             if (thermalMode) {
                 labels.conditions = "inlet " + plots::number(thermalMode->options.inletC, 4) + " °C, " +
                                     plots::typesetUnits(lubricantText);
                 labels.limits = limitsText(thermalMode->options.limits, data);
             }
-            writePictures(studyPictures(points, axes, name8, thermalMode ? &labels : nullptr), name8, o.plots);
+            pictures = studyPictures(points, axes, name8, thermalMode ? &labels : nullptr);
         }
+        if (!o.plots.empty()) writePictures(pictures, name8, o.plots);
+        if (!o.html.empty()) writeOutput(o.html, studyReportHtml(j, pictures, reportMaking()), out);
     } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;

@@ -22,7 +22,9 @@
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
+#include "frontend/html_report.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/plots_module.hpp"
 #include "frontend/thermal_options.hpp"
 #include "model/names.hpp"
 #include "thermal/thermal.hpp"
@@ -208,12 +210,17 @@ CLI::App* addThermalCommand(CLI::App& app, ThermalOptions& o) {
         "gives back T_eff within the tolerance. Without --oil or --nu40/--nu100\n"
         "the data set's viscosity law is used (ILEP; with ILEP = 0 the constant ETA: one calculation).\n"
         "No reports are written and the data set is not touched. Exit status: 0 converged (the checks'\n"
-        "verdict is in the output), 1 a calculation ended early or no convergence, 2 refused input.\n");
+        "verdict is in the output), 1 a calculation ended early or no convergence, 2 refused input,\n"
+        "3 internal error, 130/143 stopped by SIGINT/SIGTERM (nothing is written).\n");
     cmd->add_option("name", o.name, "Data set DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")->type_name("NAME");
     cmd->add_option("-C,--directory", o.directory, "Working directory holding DAN/")
         ->check(CLI::ExistingDirectory.description(""))
         ->type_name("DIR");
     addThermalOptions(*cmd, o.settings);
+    cmd->add_option("--html", o.html,
+                    "Write the report (heat balance, design checks, results, coefficients, stability, pictures) "
+                    "as one self-contained HTML file to FILE ('-' = standard output, alone)")
+        ->type_name("FILE");
     cmd->add_option("--json", o.json, "Write the thermal result, the checks and the results as JSON to FILE "
                                       "('-' = standard output, alone)")
         ->type_name("FILE");
@@ -228,7 +235,7 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
     thermal::Options opt;
     std::optional<thermal::Lubricant> lub;
     try {
-        documentOnStandardOutput({{"--json", o.json}});
+        documentOnStandardOutput({{"--json", o.json}, {"--html", o.html}});
         name8 = setup::dataSetName(dir, o.name);
         in = setup::open(dir, name8, context);
         opt = thermal::optionsFor(o.settings);
@@ -246,12 +253,15 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
 
     // One calculation at a time: all the threads of the command go to it.
     thermal::ThermalRun run;
+    const app::RunClock clock(context, context.threads);
+    long long nodeUpdates = 0;  // of every calculation of the heat balance
     try {
         bool first = true;
         run = thermal::solveOperatingPoint(data, *lub, opt, [&](const DataSet& d) {
             NullEvents events;
             OperatingPoint op = analysis::computeOperatingPoint(d, events, context);
             if (std::exchange(first, false)) safety::testPause("thermal-point", context.cancel);
+            nodeUpdates += op.nodeUpdates;
             return op;
         });
     } catch (const std::invalid_argument& e) {
@@ -271,11 +281,11 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
 
     const OperatingPoint* results = res.converged && run.point ? &*run.point : nullptr;
     try {
-        if (o.json != "-") {
+        if (o.json != "-" && o.html != "-") {
             out << report(name8, *lub, opt, res, results);
             out.flush();
         }
-        if (!o.json.empty()) {
+        if (!o.json.empty() || !o.html.empty()) {
             const std::string status =
                 res.converged ? "completed" : (res.completed ? "not converged: " : "aborted: ") + res.reason;
             json j = results ? runJson(name8, data, *results)
@@ -287,7 +297,13 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
             j["thermal"] = thermalJson(*lub, opt, res);
             j["checks"] = checksJson(res.checks);
             j["verdict"] = verdictJson(res.converged, res.allChecksOk);
-            writeOutput(o.json, j.dump(1) + '\n', out);
+            j["run"] = runRecordJson(clock.finish(nodeUpdates));
+            if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
+            if (!o.html.empty()) {
+                std::vector<plots::Picture> pictures;
+                if (results) pictures = runPictures(*results, name8);
+                writeOutput(o.html, runReportHtml(j, pictures, reportMaking()), out);
+            }
         }
     } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';

@@ -21,6 +21,7 @@ struct ThermalOptions {
     std::string name;                  // empty = the one in DAN/AANAZWA
     thermal::Settings settings;        // --inlet (required), the oil, the heat balance, the limits
     std::string json;                  // --json FILE ("-" = standard output, then nothing else there)
+    std::string html;                  // --html FILE: the report
 };
 
 // Adds the subcommand and its options to `app`; the values land in `o`.

@@ -39,14 +39,14 @@ struct Command {
     std::string pause;                        // TALWEN_TEST_PAUSE point reached once a calculation ran
     std::vector<std::string> twoDocuments;    // options that put two documents on '-'; empty: why not
     std::string noTwoDocuments;               // why the cell does not apply
-    bool writesReports = false;               // creates the five reports in WYN/
+    bool writesReports = false;               // writes into WYN/
+    bool needsRun = false;                    // takes the reports of a run made before
 };
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> all{
         {"classic", {}, "evaluation", {}, "the classic run writes no document, only its reports", true},
-        {"run", {"run", "NAME"}, "evaluation", {},
-         "run has one document option (--json); with '-' the console text moves to standard error", true},
+        {"run", {"run", "NAME"}, "evaluation", {"--json", "-", "--html", "-"}, "", true},
         {"sweep --speed",
          {"sweep", "NAME", "--speed", "1000:9000:1000", "-j", "1"},
          "sweep-point",
@@ -62,8 +62,10 @@ const std::vector<Command>& commands() {
          "sweep-point",
          {"--json", "-", "--csv", "-"},
          ""},
-        {"thermal", {"thermal", "NAME", "--inlet", "40", "--oil", "VG46"}, "thermal-point", {},
-         "thermal has one document option (--json)"},
+        {"thermal", {"thermal", "NAME", "--inlet", "40", "--oil", "VG46"}, "thermal-point", {"--json", "-", "--html", "-"},
+         ""},
+        {"report", {"report", "NAME"}, "evaluation", {},
+         "report has one document option (--html)", true, true},
     };
     return all;
 }
@@ -76,6 +78,13 @@ struct Cell {
     Cell(const std::string& file, const std::string& name) {
         wd.setName(name);
         wd.putDataSet(file, text);
+    }
+    // For a command that takes the reports of a run: the run, and the data
+    // set as it stamped it.
+    Cell(const std::string& file, const std::string& name, const Command& c) : Cell(file, name) {
+        if (!c.needsRun) return;
+        EXPECT_EQ(wd.run(TALWEN_EXE, "run " + name).status, 0);
+        text = readFile(wd.root() / "DAN" / (file + ".DAN"));
     }
 };
 
@@ -101,7 +110,7 @@ TEST(EveryCommand, StopsOnSigintAndSigtermWithinOneSolverSweepAndWritesNothing) 
     for (const Command& c : commands()) {
         for (const int sig : {SIGINT, SIGTERM}) {
             SCOPED_TRACE(c.name + (sig == SIGINT ? " SIGINT" : " SIGTERM"));
-            Cell cell("CYL2G001", "CYL2G001");
+            Cell cell("CYL2G001", "CYL2G001", c);
             const fs::path marker = cell.wd.root() / "paused";
             const fs::path csv = cell.wd.root() / "out.csv";
             std::vector<std::string> extra;
@@ -128,7 +137,7 @@ TEST(EveryCommand, StopsOnSigintAndSigtermWithinOneSolverSweepAndWritesNothing) 
 TEST(EveryCommand, KeepsTheMemoryBudgetFromTheEnvironmentAndTheCommandLine) {
     for (const Command& c : commands()) {
         SCOPED_TRACE(c.name);
-        Cell cell("CYL2G001", "CYL2G001");
+        Cell cell("CYL2G001", "CYL2G001", c);
         {
             Process p(TALWEN_EXE, argsFor(c, "CYL2G001"), cell.wd.root(), {"TALWEN_MEMORY_LIMIT=1K"});
             EXPECT_EQ(p.wait(), 2);
@@ -157,7 +166,7 @@ TEST(EveryCommand, KeepsTheMemoryBudgetFromTheEnvironmentAndTheCommandLine) {
 TEST(EveryCommand, FindsTheDataSetByItsShortName) {
     for (const Command& c : commands()) {
         SCOPED_TRACE(c.name);
-        Cell cell("MYBRG", "MYBRG");  // DAN/MYBRG.DAN; "DAN/MYBRG   .DAN" does not exist
+        Cell cell("MYBRG", "MYBRG", c);  // DAN/MYBRG.DAN; "DAN/MYBRG   .DAN" does not exist
         Process p(TALWEN_EXE, argsFor(c, "MYBRG"), cell.wd.root(), {});
         EXPECT_EQ(p.wait(), 0) << readFile(p.err());
         EXPECT_FALSE(contains(readFile(p.err()), "cannot open")) << readFile(p.err());
@@ -184,8 +193,13 @@ TEST(EveryCommand, RefusesTwoDocumentsOnStandardOutput) {
         Cell cell("CYL2G001", "CYL2G001");
         Process p(TALWEN_EXE, argsFor(c, "CYL2G001", c.twoDocuments), cell.wd.root(), {});
         EXPECT_EQ(p.wait(), 2);
-        EXPECT_EQ(readFile(p.err()),
-                  "talwen: only one of --csv, --json and --coefficients can write to standard output ('-')\n");
+        // one line naming the options of the command that write documents
+        const std::string err = readFile(p.err());
+        EXPECT_EQ(err.rfind("talwen: only one of ", 0), 0u) << err;
+        EXPECT_NE(err.find(" can write to standard output ('-')\n"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        for (std::size_t i = 0; i < c.twoDocuments.size(); i += 2)
+            EXPECT_NE(err.find(c.twoDocuments[i]), std::string::npos) << err;
         EXPECT_EQ(readFile(p.out()), "");
     }
 }
@@ -196,7 +210,7 @@ TEST(EveryCommand, AFaultOfTheProgramIsAnInternalErrorWithStatus3) {
     std::vector<Command> all = commands();
     for (const Command& c : all) {
         SCOPED_TRACE(c.name);
-        Cell cell("CYL2G001", "CYL2G001");
+        Cell cell("CYL2G001", "CYL2G001", c);
         Process p(TALWEN_EXE, argsFor(c, "CYL2G001"), cell.wd.root(), {"TALWEN_TEST_FAULT=internal"});
         EXPECT_EQ(p.wait(), 3);
         const std::string err = readFile(p.err());
