@@ -283,8 +283,8 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, therma
         reasons.append(result.reason)
         for k, sample in enumerate(chunks[i]):
             failed.append(first + k)
-            numbers = len(POINT_FIELDS) + (len(THERMAL_FIELDS) if hot else 0)
-            rows.append(tuple(sample.values()) + (math.nan,) * numbers + (False, "failed: " + result.reason)
+            results = len(POINT_FIELDS) + (len(THERMAL_FIELDS) if hot else 0)
+            rows.append(tuple(sample.values()) + (math.nan,) * results + (False, "failed: " + result.reason)
                         + ((None,) if hot else ()))
     if failed and len(failed) == len(samples):
         errors = [r.error for r in outcome if r.error is not None]

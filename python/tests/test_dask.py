@@ -148,3 +148,36 @@ def test_time_limits_and_retries_are_checked(two_workers):
                           ({"chunk_size": 0}, talwen.InputError)]:
         with pytest.raises(error):
             talwen.study(ds, [{"OBR": 2000.0}], client=client, **kwargs)
+
+
+@pytest.mark.parametrize("thermal", [None, {"inlet": 40, "oil": "VG46"}])
+def test_failed_chunks_become_failed_records_beside_the_finished_ones(monkeypatch, thermal):
+    """The records of a study whose second chunk failed: the others as a
+    local study gives them, the failed ones NaN with the reason."""
+    ds = talwen.read_data_set(reference_path("CYL2G001")).replace(NPFI=[24, 24], NPZ=8)
+    todo = [{k: v for k, v in s.items() if k != "ETA"} for s in samples(6)]  # ETA: the heat balance's
+    local = talwen.study(ds, todo, thermal=thermal)
+    import sys
+    cluster = sys.modules["talwen.cluster"]
+    study_module = sys.modules["talwen.study"]  # talwen.study is the function
+
+    def fake_run_chunks(client, submit, count, **limits):
+        out = []
+        for i in range(count):
+            if i == 1:
+                out.append(cluster.ChunkResult(reason="no task finished on tcp://x for 5 s (no retries left)"))
+            else:
+                chunk = todo[2 * i:2 * i + 2]
+                out.append(cluster.ChunkResult(rows=study_module._run_chunk(
+                    ds, chunk, "film", study_module._thermal(thermal))))
+        return out
+
+    monkeypatch.setattr(cluster, "run_chunks", fake_run_chunks)
+    with pytest.warns(RuntimeWarning, match=r"2 of 6 samples failed on the cluster \(indices 2-3\)"):
+        remote = talwen.study(ds, todo, client=object(), chunk_size=2, thermal=thermal)
+    assert remote.failed == [2, 3]
+    assert [sorted(r) for r in remote] == [sorted(r) for r in local]
+    same_records(local[:2] + local[4:], remote[:2] + remote[4:])
+    for r, sample in zip(remote[2:4], todo[2:4]):
+        assert r["items"] == sample and not r["completed"] and math.isnan(r["hmin"])
+        assert r["status"] == "failed: no task finished on tcp://x for 5 s (no retries left)"
