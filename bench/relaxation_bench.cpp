@@ -1,7 +1,7 @@
-// Time per node update of the two relaxation solvers on a 121 x 41 wedge
-// (20 .. 200 deg, L/D = 0.5, plain bore at EPS = 0.6 towards 90 deg, so the
-// diverging end cavitates): the classic sweep loop against each code path of
-// the kernels. 50 sweeps per iteration from a cleared field.
+// Time per node update of the two relaxation solvers on a 121 x 41 and a
+// 121 x 401 wedge (20 .. 200 deg, L/D = 0.5, plain bore at EPS = 0.6 towards
+// 90 deg, so the diverging end cavitates): the classic sweep loop against
+// each code path of the kernels. 50 sweeps per iteration from a cleared field.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,9 +24,10 @@ using namespace talwen;
 using talwen::pressure::relaxation::Path;
 namespace relaxation = talwen::pressure::relaxation;
 
-constexpr int kNFI = 121, kNZ = 41, kSweeps = 50;
+constexpr int kNFI = 121, kSweeps = 50;
 
-// The wedge with its coefficients and its converged static field.
+// The wedge of kNZ lines with its coefficients and its converged static field.
+template <int kNZ>
 struct BenchWedge {
     Wedge w;
     Array1 DI{kNFI}, EI{kNFI}, F1I{kNFI}, WI{kNFI}, H{kNFI}, DHQ{kNFI}, POM1{kNFI};
@@ -59,12 +60,11 @@ struct BenchWedge {
     }
 };
 
-const BenchWedge& wedge() {
-    static const BenchWedge b;
+template <int kNZ>
+const BenchWedge<kNZ>& wedge() {
+    static const BenchWedge<kNZ> b;
     return b;
 }
-
-long long nodesPerSweep() { return static_cast<long long>(kNFI - 2) * (kNZ - 1); }
 
 // Argument: -1 the classic loop, otherwise the path.
 std::optional<Path> pathOf(benchmark::State& state) {
@@ -77,14 +77,16 @@ std::optional<Path> pathOf(benchmark::State& state) {
     return p;
 }
 
-void report(benchmark::State& state, long long sweeps) {
-    state.counters["s/node"] = benchmark::Counter(static_cast<double>(sweeps * nodesPerSweep()),
+void report(benchmark::State& state, long long sweeps, int NZ) {
+    const long long nodesPerSweep = static_cast<long long>(kNFI - 2) * (NZ - 1);
+    state.counters["s/node"] = benchmark::Counter(static_cast<double>(sweeps * nodesPerSweep),
                                                   benchmark::Counter::kIsRate |
                                                       benchmark::Counter::kInvert);
 }
 
 // The static solve of the wedge in P: `sweeps` sweeps (a test that never passes).
-relaxation::StaticProblem staticProblem(const BenchWedge& b, Array2& P, int sweeps) {
+template <int kNZ>
+relaxation::StaticProblem staticProblem(const BenchWedge<kNZ>& b, Array2& P, int sweeps) {
     relaxation::StaticProblem p;
     p.DI = b.DI.values().data();
     p.EI = b.EI.values().data();
@@ -101,8 +103,9 @@ relaxation::StaticProblem staticProblem(const BenchWedge& b, Array2& P, int swee
     return p;
 }
 
-void BM_Static121x41(benchmark::State& state) {
-    const BenchWedge& b = wedge();
+template <int kNZ>
+void BM_Static(benchmark::State& state) {
+    const BenchWedge<kNZ>& b = wedge<kNZ>();
     const std::optional<Path> path = pathOf(state);
     if (path && !relaxation::supported(*path)) {
         state.SkipWithError("path not supported by this processor");
@@ -111,7 +114,7 @@ void BM_Static121x41(benchmark::State& state) {
     Array2 P{kNFI, kNZ}, PS{kNFI, kNZ};
     long long sweeps = 0;
     for (auto _ : state) {
-        BenchWedge::clearStatic(P);
+        BenchWedge<kNZ>::clearStatic(P);
         if (!path) {
             sweeps += testing::classicStatic(b.DI, b.EI, b.F1I, b.WI, 1, kNFI, kNZ, b.omega, 0.0,
                                              kSweeps + 1, PS, P)
@@ -121,11 +124,12 @@ void BM_Static121x41(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(P(60, 1));
     }
-    report(state, sweeps);
+    report(state, sweeps, kNZ);
 }
 
-void BM_Perturbation121x41(benchmark::State& state) {
-    const BenchWedge& b = wedge();
+template <int kNZ>
+void BM_Perturbation(benchmark::State& state) {
+    const BenchWedge<kNZ>& b = wedge<kNZ>();
     const std::optional<Path> path = pathOf(state);
     if (path && !relaxation::supported(*path)) {
         state.SkipWithError("path not supported by this processor");
@@ -160,14 +164,15 @@ void BM_Perturbation121x41(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(PS(60, 1));
     }
-    report(state, sweeps);
+    report(state, sweeps, kNZ);
 }
 
 // The static solve of the active path by a crew of state.range(0) threads
 // (the calling thread and helpers kept for the whole run), 500 sweeps a
 // solve: wall-clock time per node update.
-void BM_StaticCrew121x41(benchmark::State& state) {
-    const BenchWedge& b = wedge();
+template <int kNZ>
+void BM_StaticCrew(benchmark::State& state) {
+    const BenchWedge<kNZ>& b = wedge<kNZ>();
     const auto size = static_cast<unsigned>(state.range(0));
     pressure::Crew crew(size);
     std::vector<std::thread> helpers;
@@ -175,14 +180,14 @@ void BM_StaticCrew121x41(benchmark::State& state) {
     Array2 P{kNFI, kNZ};
     long long sweeps = 0;
     for (auto _ : state) {
-        BenchWedge::clearStatic(P);
+        BenchWedge<kNZ>::clearStatic(P);
         sweeps += relaxation::solveStatic(staticProblem(b, P, 10 * kSweeps), std::nullopt, &crew).sweeps;
         benchmark::DoNotOptimize(P(60, 1));
     }
     crew.finish();
     for (std::thread& t : helpers) t.join();
     state.SetLabel(relaxation::name(relaxation::activePath()));
-    report(state, sweeps);
+    report(state, sweeps, kNZ);
 }
 
 void paths(benchmark::internal::Benchmark* b) {
@@ -191,8 +196,11 @@ void paths(benchmark::internal::Benchmark* b) {
         b->Arg(static_cast<int>(p));
 }
 
-BENCHMARK(BM_Static121x41)->Apply(paths)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Perturbation121x41)->Apply(paths)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StaticCrew121x41)->DenseRange(1, 4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Static<41>)->Name("BM_Static121x41")->Apply(paths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Perturbation<41>)->Name("BM_Perturbation121x41")->Apply(paths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Static<401>)->Name("BM_Static121x401")->Apply(paths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Perturbation<401>)->Name("BM_Perturbation121x401")->Apply(paths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StaticCrew<41>)->Name("BM_StaticCrew121x41")->DenseRange(1, 4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StaticCrew<401>)->Name("BM_StaticCrew121x401")->DenseRange(1, 4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -28,8 +28,10 @@ void sweep100(benchmark::State& state, const std::string& file) {
     const sweep::Range range{sweep::Variable::Speed, 1000.0, 10900.0, 100.0};
     const int jobs = static_cast<int>(state.range(0));
     std::size_t completed = 0;
+    analysis::ExecutionContext exec;
+    exec.threads = static_cast<unsigned>(jobs);
     for (auto _ : state) {
-        const auto points = sweep::run(ds, range, jobs);
+        const auto points = sweep::run(ds, range, exec);
         completed = 0;
         for (const auto& p : points) completed += p.completed ? 1 : 0;
         benchmark::DoNotOptimize(points.data());

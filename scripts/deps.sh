@@ -15,13 +15,16 @@ command -v pkg-config >/dev/null 2>&1 || need+=(pkgconf)
 # (libplplot17, libplplot-data), which the pictures (--plots) need at run time.
 # The Python module: pybind11 and the headers of Debian's Python; numpy for its
 # arrays, pytest for its tests, dask and distributed for studies on a cluster.
+# chromium and poppler-utils (pdftotext, pdfinfo, pdftoppm) for the tests of the HTML reports in a
+# headless browser and printed to PDF; python3-matplotlib for the figures of the Python module.
 for pkg in libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev \
-           pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed; do
+           pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed \
+           chromium poppler-utils python3-matplotlib; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 
 if [ "${1:-}" = "--docs" ]; then
-  dpkg -s python3-matplotlib >/dev/null 2>&1 || need+=(python3-matplotlib)
+  dpkg -s librsvg2-bin >/dev/null 2>&1 || need+=(librsvg2-bin)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

@@ -28,8 +28,8 @@ exe="$(cd "$build" && pwd)/src/talwen"
 
 mkdir -p docs
 for picture in pressure_wedge2 bearing orbit sweep_position sweep_film sweep_losses \
-               sweep_stiffness sweep_damping sweep_stability study_window; do
-  rsvg-convert -w 900 "$work/pictures/PRZYKLAD_$picture.svg" -o "docs/$picture.png"
+               sweep_stiffness sweep_damping sweep_stability thermal_study_window; do
+  rsvg-convert -w 900 "$work/pictures/PRZYKLAD_$picture.svg" -o "docs/${picture#thermal_}.png"
 done
 echo "SVG pictures of the example rendered to docs/:"
 ls docs

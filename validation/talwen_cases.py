@@ -58,9 +58,10 @@ def data_set(title, *, WZ, ALFW, EPS, GAM, OBR, D, L, CR, wedges, ETA=0.02, TEMP
     return "\n".join(lines) + "\n"
 
 
-def run(exe, name, text, keep_dir=None):
+def run(exe, name, text, keep_dir=None, thermal=None):
     """Runs one data set; returns the JSON document of the run (status 'completed' or the reason).
-    `name` has eight characters (the program fills shorter names with blanks)."""
+    `name` has eight characters (the program fills shorter names with blanks). With `thermal`
+    (a list of options of `talwen thermal`) the document is that of `talwen thermal`."""
     if len(name) != 8:
         raise ValueError("data-set names here have eight characters: " + name)
     with tempfile.TemporaryDirectory(prefix="talwen-validation-") as work:
@@ -73,7 +74,10 @@ def run(exe, name, text, keep_dir=None):
             with open(os.path.join(keep_dir, name + ".DAN"), "w") as f:
                 f.write(text)
         out = os.path.join(work, "run.json")
-        proc = subprocess.run([exe, "run", "-C", work, "-j", "1", "--json", out, name],
+        command = [exe, "run", "-C", work, "-j", "1", "--json", out, name]
+        if thermal is not None:
+            command = [exe, "thermal", "-C", work, "--json", out, name] + list(thermal)
+        proc = subprocess.run(command,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         if not os.path.exists(out):
             raise RuntimeError("{}: talwen exited {}: {}".format(name, proc.returncode, proc.stderr.strip()))
@@ -112,6 +116,22 @@ def flow_number(doc):
     inp = doc["input"]
     N = inp["OBR_rpm"] / 60.0
     return doc["si"]["QC_m3_s"] / (0.5 * inp["D_m"] * inp["CR_m"] * N * inp["L_m"])
+
+
+def inflow_number(doc):
+    """Q / (R c N L): the oil entering the film, N in rev/s (`talwen thermal` document)."""
+    inp = doc["input"]
+    N = inp["OBR_rpm"] / 60.0
+    return doc["thermal"]["inflow_m3_s"] / (0.5 * inp["D_m"] * inp["CR_m"] * N * inp["L_m"])
+
+
+def rise_number(doc):
+    """rho c dT / P of the heat balance of `talwen thermal`: dT the rise from inlet to outlet,
+    P = W / (L D) the specific load of the load the film carries."""
+    inp, th = doc["input"], doc["thermal"]
+    rho_c = th["density_kg_m3"] * th["lubricant"]["heat_capacity_J_kgK"]
+    P = carried_load(doc) / (inp["L_m"] * inp["D_m"])
+    return rho_c * (th["outlet_C"] - th["inlet_C"]) / P
 
 
 def load_over_pmax(doc):

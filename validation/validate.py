@@ -65,6 +65,8 @@ TOLERANCE = {
     "attitude [deg]": (0.0, 0.6),      # largest 0.53 deg (L/D 1, eps 0.4)
     "(r/c)f": (0.02, 0.0),             # largest 0.9 %
     "Qs/(rcNl)": (0.01, 0.0),          # side flow = Q/(rcNl) * Qs/Q of the tables; largest 0.4 %
+    "Q/(rcNl)": (0.005, 0.0),          # the inflow; largest 0.07 %
+    "rho c dT/P": (0.015, 0.0),        # Raimondi-Boyd heat balance: f, Q and Qs together; largest 0.9 %
     "P/pmax": (0.03, 0.0),             # largest 2.5 % at eps 0.8 (peak of the published coarse grid)
     "eps": (0.0, 0.005),               # largest 0.0008
     "K, B": (0.04, 0.04),              # published to two decimals; largest 3.2 % (Byy), 0.032 (Kyx)
@@ -128,6 +130,21 @@ def raimondi_boyd(exe, res, keep):
         res.add("Full bearing", case, "P/pmax", Ppm, tc.load_over_pmax(doc), "P/pmax", src)
 
 
+def raimondi_boyd_rise(exe, res, keep):
+    """The temperature-rise variable of the Raimondi-Boyd heat balance,
+    rho c dT / P = 4 pi (r/c)f / ((1 - Qs/2Q) Q/(rcNl)), from the published columns, against
+    the rise `talwen thermal --heat-balance raimondi-boyd` gives on the same bearing at its
+    constant viscosity (one calculation)."""
+    src = "Raimondi & Boyd 1958 (temperature-rise variable from the table)"
+    for i, (LD, eps, S, phi, rcf, Q, QsQ, Ppm) in enumerate(RAIMONDI_BOYD):
+        doc = tc.run(exe, "RBHEAT%02d" % (i + 1), full_bearing("Raimondi-Boyd L/D %g eps %g" % (LD, eps), LD, eps),
+                     keep, thermal=["--inlet", "40", "--heat-balance", "raimondi-boyd"])
+        case = "L/D %g, eps %g" % (LD, eps)
+        res.add("Heat balance", case, "Q/(rcNl)", Q, tc.inflow_number(doc), "Q/(rcNl)", src)
+        published = 4.0 * math.pi * rcf / ((1.0 - 0.5 * QsQ) * Q)
+        res.add("Heat balance", case, "rho c dT/P", published, tc.rise_number(doc), "rho c dT/P", src)
+
+
 def lund_thomsen(exe, res, keep):
     src = "Lund & Thomsen 1978"
     for i, (LD, S, eps, phi, *c) in enumerate(LUND_THOMSEN):
@@ -185,6 +202,7 @@ def hand_written(exe, res):
 def compute(exe, keep=None):
     res = Results()
     raimondi_boyd(exe, res, keep)
+    raimondi_boyd_rise(exe, res, keep)
     lund_thomsen(exe, res, keep)
     short_and_long(exe, res, keep)
     if os.path.exists(os.path.join(HERE, "DAN", "CHECK1.DAN")):

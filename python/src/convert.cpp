@@ -1,8 +1,10 @@
 #include "convert.hpp"
 
+#include <climits>
 #include <stdexcept>
 #include <string>
 
+#include "io/item_values.hpp"
 #include "model/items.hpp"
 
 namespace talwen::python {
@@ -53,7 +55,14 @@ int wholeValue(const py::handle& value, std::string_view name) {
         throw py::type_error("item " + std::string(name) + ": an integer is expected, got " +
                              std::string(py::str(py::type::of(value).attr("__name__"))));
     }
-    return py::cast<int>(value.attr("__index__")());
+    const py::object whole = value.attr("__index__")();
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+    if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (overflow != 0 || v < INT_MIN || v > INT_MAX) {
+        input::refuseIntegerText("", items::parse(name), std::string(py::str(whole)));
+    }
+    return static_cast<int>(v);
 }
 
 double realValue(const py::handle& value, std::string_view name) {

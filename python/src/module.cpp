@@ -1,25 +1,43 @@
 // The Python extension module talwen._core: data sets as dicts of items, one
-// operating point with every result, and studies over any items. The
-// calculations run with the GIL released, so Python threads compute in
-// parallel.
+// operating point with every result, and studies over any items. Every
+// calculation takes its data set through the setup of the command line
+// (app/setup.hpp: validate, plausibility warnings, memory budget) and runs
+// with the execution context of the module, built once at import from the
+// environment (solver path, memory budget). It runs with the GIL released on
+// a thread of its own while the calling thread looks for signals
+// (PyErr_CheckSignals): Ctrl-C stops it within one solver sweep and raises
+// KeyboardInterrupt. Python threads compute in parallel.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <exception>
+#include <thread>
 #include <complex>
+#include <iostream>
+#include <new>
 #include <optional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "analysis/operating_point.hpp"
+#include "app/coefficient_table.hpp"
+#include "app/context.hpp"
+#include "app/safety.hpp"
+#include "app/setup.hpp"
 #include "app/study.hpp"
 #include "app/sweep.hpp"
 #include "app/thermal_point.hpp"
 #include "convert.hpp"
 #include "thermal_convert.hpp"
 #include "io/checks.hpp"
+#include "io/item_values.hpp"
+#include "io/memory.hpp"
 #include "io/reader.hpp"
 #include "io/render.hpp"
 #include "io/text.hpp"
@@ -35,6 +53,72 @@ namespace talwen::python {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The execution context of the module, built once at import.
+analysis::ExecutionContext& moduleContext() {
+    static analysis::ExecutionContext context = [] {
+        analysis::ExecutionContext c = app::contextFromEnvironment(std::cerr);
+        c.threads = 1;  // compute: on one thread; sweeps and studies take `jobs`
+        return c;
+    }();
+    return context;
+}
+
+// Runs work(context) on a thread of its own with the GIL released, while the
+// calling thread looks for signals every 20 ms. A signal whose Python handler
+// raises (Ctrl-C: KeyboardInterrupt) sets the cancel token: the calculation
+// stops within one solver sweep, and the exception is raised here.
+template <class Work>
+auto interruptible(const analysis::ExecutionContext& base, Work&& work) {
+    using Result = decltype(work(base));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    analysis::ExecutionContext context = base;
+    context.cancel = CancelToken{&stop};
+    std::optional<Result> result;
+    std::exception_ptr failure;
+    bool signalled = false;
+    {
+        py::gil_scoped_release release;
+        std::thread worker([&] {
+            try {
+                result.emplace(work(context));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done.store(true);
+        });
+        while (!done.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (signalled) continue;
+            py::gil_scoped_acquire acquire;
+            if (PyErr_CheckSignals() != 0) {
+                signalled = true;  // the exception stays set until it is raised below
+                stop.store(true);
+            }
+        }
+        worker.join();
+    }
+    if (signalled) throw py::error_already_set();
+    if (failure) std::rethrow_exception(failure);
+    return std::move(*result);
+}
+
+py::list textList(const std::vector<std::string>& texts) {
+    py::list out;
+    for (const std::string& t : texts) out.append(py::str(t));
+    return out;
+}
+
+py::dict recordDict(const app::RunRecord& r) {
+    py::dict d;
+    d["version"] = r.version;
+    d["solver_path"] = r.solverPath;
+    d["threads"] = r.threads;
+    d["node_updates"] = r.nodeUpdates;
+    d["wall_time"] = r.wallSeconds;
+    return d;
+}
 
 // Film (the reports' sign: derivatives of the film force) or rotordynamic
 // (negated, k = -dF/dx).
@@ -181,15 +265,20 @@ py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::Ca
 py::dict compute(const py::dict& items, const std::string& label, const std::string& sign) {
     const double factor = signFactor(sign);
     const DataSet ds = fromDict(items);
-    input::validate(ds, label);  // InputError: the command line's message
+    const analysis::ExecutionContext& context = moduleContext();
+    // InputError: the command line's message
+    const std::vector<std::string> warnings = setup::acceptValues(ds, label, context);
     report::CaptureText text;
-    OperatingPoint op;
-    {
-        py::gil_scoped_release release;
-        report::ClassicRenderer events(text, ds.IDRUK != 0);
-        op = analysis::computeOperatingPoint(ds, events);
-    }
-    return pointDict(ds, op, text, factor);
+    const app::RunClock clock(context, context.threads);
+    const OperatingPoint op = interruptible(context, [&](const analysis::ExecutionContext& exec) {
+        report::ClassicRenderer renderer(text, ds.IDRUK != 0);
+        safety::PauseAfterFirstEvaluation events(renderer, exec.cancel);
+        return analysis::computeOperatingPoint(ds, events, exec);
+    });
+    py::dict d = pointDict(ds, op, text, factor);
+    d["warnings"] = textList(warnings);
+    d["run"] = recordDict(clock.finish(op.nodeUpdates));
+    return d;
 }
 
 // ------------------------------------------------------------ thermal --
@@ -201,26 +290,28 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
                         const py::dict& settings) {
     const double factor = signFactor(sign);
     const DataSet ds = fromDict(items);
-    input::validate(ds, label);
+    const analysis::ExecutionContext& context = moduleContext();
+    const std::vector<std::string> warnings = setup::acceptValues(ds, label, context);
     const thermal::Settings s = settingsFromDict(settings);
     const thermal::Options options = thermal::optionsFor(s);       // ValueError for refused settings
     const thermal::Lubricant lubricant = thermal::lubricantFor(s, ds);
     thermal::checkOptions(lubricant, options);
     report::CaptureText text;  // of the last calculation
-    thermal::ThermalRun run;
-    {
-        py::gil_scoped_release release;
-        run = thermal::solveOperatingPoint(ds, lubricant, options, [&text](const DataSet& d) {
+    long long updates = 0;
+    const app::RunClock clock(context, context.threads);
+    const thermal::ThermalRun run = interruptible(context, [&](const analysis::ExecutionContext& exec) {
+        return thermal::solveOperatingPoint(ds, lubricant, options, [&](const DataSet& d) {
             report::CaptureText captured;
             OperatingPoint op;
             {
                 report::ClassicRenderer events(captured, d.IDRUK != 0);
-                op = analysis::computeOperatingPoint(d, events);
+                op = analysis::computeOperatingPoint(d, events, exec);
             }
+            updates += op.nodeUpdates;
             text = std::move(captured);
             return op;
         });
-    }
+    });
     const thermal::ThermalResult& r = run.result;
     const Stopped stopped{r.completed ? "not converged" : "aborted", r.reason};
     const OperatingPoint none;
@@ -240,6 +331,16 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
     t["lubricant"] = lubricant.description();
     t["heat_capacity"] = lubricant.heatCapacity();
     t["heat_to_oil"] = options.heatToOil;
+    t["heat_balance"] = std::string(thermal::name(options.heatBalance));
+    t["carry_over"] = options.carryOver;
+    t["inflow"] = value(r.final.inflow_m3_s);
+    t["side_leakage"] = value(r.final.sideLeakage_m3_s);
+    t["heat_flow"] = value(r.heatFlow);
+    t["film_minimum"] = value(r.final.filmMinimum_m);
+    // where the final calculation started its equilibrium search (the last
+    // equilibrium before it, or the data set's EPS, GAM)
+    t["start_eps"] = value(r.pointData.EPS);
+    t["start_gam"] = value(r.pointData.GAM);
     py::list history;
     for (const thermal::Iteration& it : r.iterations) {
         py::dict h;
@@ -247,7 +348,9 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
         h["viscosity"] = it.viscosity;
         h["density"] = it.density;
         h["power_loss"] = it.point.GM_kW * 1000.0;
-        h["oil_flow"] = it.point.QC_m3_s;
+        h["completed"] = it.point.completed;
+        h["oil_flow"] = it.point.completed ? it.point.QC_m3_s : kNaN;
+        h["heat_flow"] = it.point.completed ? it.heatFlow : kNaN;
         h["outlet"] = it.outletC;
         h["change"] = it.change;
         history.append(h);
@@ -256,6 +359,10 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
     d["thermal"] = t;
     d["checks"] = checkList(r.checks);
     d["verdict"] = r.converged ? py::object(py::str(r.allChecksOk ? "pass" : "fail")) : py::object(py::none());
+    std::vector<std::string> all = warnings;
+    all.insert(all.end(), r.warnings.begin(), r.warnings.end());
+    d["warnings"] = textList(all);
+    d["run"] = recordDict(clock.finish(updates));
     return d;
 }
 
@@ -267,7 +374,12 @@ const std::vector<std::string> kPointFields{
     "force_x", "force_y", "SOZ",  "SO",    "K11",        "K12",         "K21",   "K22",
     "C11",   "C12",   "C21",      "C22",   "omega",      "omega_limit", "OMOGR", "stability_margin"};
 
-py::tuple pointTuple(const study::Point& p, double sign) {
+// The heat balance of a thermal study point, after the POINT_FIELDS.
+const std::vector<std::string> kThermalFields{"inlet",  "effective",  "outlet",
+                                              "viscosity", "density", "iterations", "start_from_neighbour"};
+
+py::tuple pointTuple(const study::Point& p, double sign, bool thermal = false);
+py::tuple pointTuple(const study::Point& p, double sign, bool thermal) {
     const OperatingResults& r = p.results;
     const bool c = p.completed;
     const auto v = [c](double x) { return c ? x : kNaN; };
@@ -280,17 +392,31 @@ py::tuple pointTuple(const study::Point& p, double sign) {
         v(sign * K[0][0]), v(sign * K[0][1]), v(sign * K[1][0]),    v(sign * K[1][1]),
         v(sign * C[0][0]), v(sign * C[0][1]), v(sign * C[1][0]),    v(sign * C[1][1]),
         p.OMEGA,          v(p.OMEGAGR),       v(p.OMOGR),           v(study::stabilityMargin(p.OMEGAGR, p.OMEGA))};
-    py::tuple t(p.values.size() + numbers.size() + 2);
+    std::vector<double> heat;
+    std::string verdict;
+    if (thermal) {
+        const bool known = p.thermal.has_value();
+        const study::ThermalState none;
+        const study::ThermalState& th = known ? *p.thermal : none;
+        const auto h = [&](double x) { return known && th.converged ? x : kNaN; };
+        heat = {known ? th.inletC : kNaN, h(th.effectiveC), h(th.outletC), h(th.viscosity), h(th.density),
+                known ? static_cast<double>(th.iterations) : kNaN, th.inheritedStartC.value_or(kNaN)};
+        verdict = known && th.converged ? (th.allChecksOk ? "pass" : "fail") : "";
+    }
+    py::tuple t(p.values.size() + numbers.size() + heat.size() + 2 + (thermal ? 1 : 0));
     std::size_t i = 0;
     for (double x : p.values) t[i++] = x;
     for (double x : numbers) t[i++] = x;
+    for (double x : heat) t[i++] = x;
     t[i++] = p.completed;
     t[i++] = p.status;
+    if (thermal) t[i++] = verdict;
     return t;
 }
 
 items::Ref itemRef(const std::string& name, const std::vector<double>& values) {
     const items::Ref ref = items::parse(name);
+    for (double x : values) input::checkItemValue("", ref, x);  // InputError, as the reader words it
     if (ref.item->integer) {
         DataSet probe;
         for (double x : values) items::set(probe, ref, x);  // refuses a fraction
@@ -298,26 +424,150 @@ items::Ref itemRef(const std::string& name, const std::vector<double>& values) {
     return ref;
 }
 
-py::list sweep(const py::dict& items, const std::vector<std::pair<std::string, std::vector<double>>>& axesIn,
-               int jobs, const std::string& sign) {
+// The points of a study with the warnings of its data set and its run record.
+py::tuple studyResult(const std::vector<study::Point>& points, double sign, const std::vector<std::string>& warnings,
+                      const app::RunRecord& record, bool thermal = false) {
+    py::list rows;
+    for (const study::Point& p : points) rows.append(pointTuple(p, sign, thermal));
+    return py::make_tuple(rows, textList(warnings), recordDict(record));
+}
+
+// Every point of a study through the engine, the data set through the setup.
+// The thermal mode of a study from the Python settings (None: isothermal).
+std::optional<study::ThermalMode> thermalModeOf(const py::object& settings, const DataSet& ds,
+                                                const std::vector<items::Ref>& varied) {
+    if (settings.is_none()) return std::nullopt;
+    return study::thermalMode(settingsFromDict(py::cast<py::dict>(settings)), ds, varied);  // ValueError
+}
+
+// Every point of a study through the engine, the data set through the setup;
+// `axes` given: the cartesian product by study::run (a thermal study's
+// points that fail from their own start start again from a neighbour).
+py::tuple runStudy(const DataSet& ds, const std::string& label, std::size_t count, const study::SampleOf& sample,
+                   int jobs, double sign, const study::ThermalMode* thermal = nullptr,
+                   const std::vector<study::Axis>* axes = nullptr) {
+    const analysis::ExecutionContext context = app::withJobs(moduleContext(), jobs);
+    const unsigned concurrent = study::concurrentPoints(context, count);
+    const std::vector<std::string> warnings = setup::acceptValues(ds, label, context, concurrent);
+    const app::RunClock clock(context, concurrent);
+    const std::vector<study::Point> points = interruptible(context, [&](const analysis::ExecutionContext& exec) {
+        return axes ? study::run(ds, *axes, exec, thermal) : study::runPoints(ds, count, sample, exec, thermal);
+    });
+    return studyResult(points, sign, warnings, clock.finish(study::nodeUpdates(points)), thermal != nullptr);
+}
+
+py::tuple sweep(const py::dict& items, const std::string& label,
+                const std::vector<std::pair<std::string, std::vector<double>>>& axesIn, int jobs,
+                const std::string& sign, const py::object& settings) {
     const double factor = signFactor(sign);
     const DataSet ds = fromDict(items);
     std::vector<study::Axis> axes;
-    for (const auto& [name, values] : axesIn) axes.push_back({itemRef(name, values), values});
-    study::pointCount(axes);  // refuses an empty or too large study
-    std::vector<study::Point> points;
-    {
-        py::gil_scoped_release release;
-        points = study::run(ds, axes, jobs);
+    std::vector<items::Ref> varied;
+    for (const auto& [name, values] : axesIn) {
+        axes.push_back({itemRef(name, values), values});
+        varied.push_back(axes.back().item);
     }
-    py::list out;
-    for (const study::Point& p : points) out.append(pointTuple(p, factor));
-    return out;
+    const std::size_t count = study::pointCount(axes);  // refuses an empty or too large study
+    study::checkItems(ds, axes, label);  // values no data set may hold, items it does not have
+    const std::optional<study::ThermalMode> mode = thermalModeOf(settings, ds, varied);
+    return runStudy(ds, label, count, [&](std::size_t i) { return study::combination(axes, i); }, jobs, factor,
+                    mode ? &*mode : nullptr, &axes);
 }
 
-py::list runSamples(const py::dict& items, const std::vector<std::vector<std::pair<std::string, double>>>& in,
-                    int jobs, const std::string& sign) {
+py::tuple runSamples(const py::dict& items, const std::string& label,
+                     const std::vector<std::vector<std::pair<std::string, double>>>& in, int jobs,
+                     const std::string& sign, const py::object& settings) {
     const double factor = signFactor(sign);
+    const DataSet ds = fromDict(items);
+    std::vector<study::Sample> samples;
+    std::vector<items::Ref> varied;
+    samples.reserve(in.size());
+    for (const auto& changes : in) {
+        study::Sample s;
+        for (const auto& [name, value] : changes) {
+            s.emplace_back(itemRef(name, {value}), value);
+            varied.push_back(s.back().first);
+        }
+        samples.push_back(std::move(s));
+    }
+    study::checkItems(ds, samples, label);  // values no data set may hold, items it does not have
+    const std::optional<study::ThermalMode> mode = thermalModeOf(settings, ds, varied);
+    return runStudy(ds, label, samples.size(), [&](std::size_t i) { return samples[i]; }, jobs, factor,
+                    mode ? &*mode : nullptr);
+}
+
+// The coefficient table over `speeds` [rpm] in `frame`: the columns of
+// app::kCoefficientColumns, one value per speed given (NaN where the point
+// did not complete), the speeds without a row and why, the warnings of the
+// data set and the run record.
+py::tuple coefficientTable(const py::dict& items, const std::string& label, const std::vector<double>& speeds,
+                           int jobs, const py::object& settings, const std::string& frameName) {
+    const CoefficientFrame frame = parseCoefficientFrame(frameName);  // ValueError
+    const DataSet ds = fromDict(items);
+    if (speeds.empty()) throw std::invalid_argument("coefficient_table needs at least one speed");
+    study::Axis axis{items::parse("OBR"), speeds};
+    study::pointCount({axis});  // refuses too many speeds
+    study::checkItems(ds, std::vector<study::Axis>{axis}, label);
+    const std::optional<study::ThermalMode> mode = thermalModeOf(settings, ds, {axis.item});
+    const analysis::ExecutionContext context = app::withJobs(moduleContext(), jobs);
+    const unsigned concurrent = study::concurrentPoints(context, speeds.size());
+    const std::vector<std::string> warnings = setup::acceptValues(ds, label, context, concurrent);
+    const app::RunClock clock(context, concurrent);
+    const std::vector<study::Point> points = interruptible(context, [&](const analysis::ExecutionContext& exec) {
+        return app::speedPoints(ds, speeds, exec, mode ? &*mode : nullptr);
+    });
+    py::dict columns;
+    const double PI = 4.0 * std::atan(1.0);
+    std::vector<std::vector<double>> values(app::kCoefficientColumns.size());
+    py::list missing;
+    for (std::size_t i = 0; i < speeds.size(); ++i) {
+        const study::Point& p = points[i];
+        values[0].push_back(speeds[i]);
+        values[1].push_back(PI * speeds[i] / 30.0);
+        std::array<double, 8> row;
+        row.fill(kNaN);
+        if (p.completed) {
+            row = app::coefficientRow(inFrame(p.results.stiffness, p.results.damping, frame));
+        } else {
+            missing.append(py::make_tuple(speeds[i], p.status));
+        }
+        for (std::size_t k = 0; k < row.size(); ++k) values[k + 2].push_back(row[k]);
+    }
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        columns[py::str(std::string(app::kCoefficientColumns[c]))] = py::array_t<double>(
+            static_cast<py::ssize_t>(values[c].size()), values[c].data());
+    }
+    return py::make_tuple(columns, missing, textList(warnings), recordDict(clock.finish(study::nodeUpdates(points))));
+}
+
+// Refuses a value of an item that the reader could not have read (NaN, an
+// infinity, an integer beyond an int), with the reader's words.
+void checkItem(const std::string& label, const std::string& key, const py::handle& value) {
+    const items::Ref ref = items::parse(key);
+    if (ref.item->integer && py::hasattr(value, "__index__")) {
+        const py::object whole = value.attr("__index__")();
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+        if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
+        if (overflow != 0 || v < INT_MIN || v > INT_MAX) {
+            input::refuseIntegerText(label, ref, std::string(py::str(whole)));
+        }
+        return;
+    }
+    const double v = PyFloat_AsDouble(value.ptr());
+    if (v == -1.0 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        throw input::InputError(input::itemPlace(label, ref) + ": " +
+                                input::realOutOfRange(std::string(py::str(value))));
+    }
+    input::checkItemValue(label, ref, v);
+}
+
+// The study's refusals before it starts: values no data set may hold, items
+// the data set does not have.
+void checkSamples(const py::dict& items, const std::vector<std::vector<std::pair<std::string, double>>>& in,
+                  const std::string& label) {
     const DataSet ds = fromDict(items);
     std::vector<study::Sample> samples;
     samples.reserve(in.size());
@@ -326,14 +576,7 @@ py::list runSamples(const py::dict& items, const std::vector<std::vector<std::pa
         for (const auto& [name, value] : changes) s.emplace_back(itemRef(name, {value}), value);
         samples.push_back(std::move(s));
     }
-    std::vector<study::Point> points;
-    {
-        py::gil_scoped_release release;
-        points = study::runSamples(ds, samples, jobs);
-    }
-    py::list out;
-    for (const study::Point& p : points) out.append(pointTuple(p, factor));
-    return out;
+    study::checkItems(ds, samples, label);
 }
 
 py::list itemTable() {
@@ -359,7 +602,39 @@ py::dict readDataSet(const std::string& path) {
 PYBIND11_MODULE(_core, m) {
     using namespace talwen::python;
     m.doc() = "TALWEN journal-bearing calculation (the C++ core of the talwen package)";
-    py::register_exception<talwen::input::InputError>(m, "InputError", PyExc_ValueError);
+    // Refused input: InputError (a ValueError), with the command line's
+    // message; a fault of the program: InternalError (a RuntimeError).
+    static py::exception<talwen::input::InputError> inputError(m, "InputError", PyExc_ValueError);
+    static py::exception<std::exception> internalError(m, "InternalError", PyExc_RuntimeError);
+    py::register_exception_translator([](std::exception_ptr p) {
+        if (!p) return;
+        try {
+            std::rethrow_exception(p);
+        } catch (const py::builtin_exception& e) {
+            e.set_error();
+        } catch (const talwen::input::InputError& e) {
+            PyErr_SetString(inputError.ptr(), e.what());
+        } catch (const std::invalid_argument& e) {
+            PyErr_SetString(inputError.ptr(), e.what());
+        } catch (const std::bad_alloc&) {
+            PyErr_SetString(PyExc_MemoryError, "out of memory");
+        } catch (const std::exception& e) {
+            PyErr_SetString(internalError.ptr(), (std::string("internal error: ") + e.what()).c_str());
+        }
+    });
+    moduleContext();  // the environment is read once, here
+    m.def(
+        "set_memory_limit",
+        [](const py::object& size) {
+            moduleContext().memoryLimit = py::isinstance<py::str>(size)
+                                              ? talwen::input::parseMemorySize(size.cast<std::string>())
+                                              : size.cast<std::uint64_t>();
+        },
+        py::arg("size"));
+    m.def("memory_limit", [] { return moduleContext().memoryLimit; });
+    m.def("check_item", &checkItem, py::arg("label"), py::arg("key"), py::arg("value"),
+          "Raises InputError for a value the reader could not have read for the item");
+    m.def("check_samples", &checkSamples, py::arg("items"), py::arg("samples"), py::arg("label"));
     m.def("items", &itemTable, "The data-set items: (name, record, integer, per_wedge, unit, meaning)");
     m.def("read_data_set", &readDataSet, py::arg("path"), "The items of the data set in the file, as a dict");
     m.def(
@@ -376,6 +651,11 @@ PYBIND11_MODULE(_core, m) {
     m.def("compute_thermal", &computeThermal, py::arg("items"), py::arg("label"), py::arg("sign"),
           py::arg("settings"));
     m.def("point_fields", [] { return kPointFields; });
-    m.def("sweep", &sweep, py::arg("items"), py::arg("axes"), py::arg("jobs"), py::arg("sign"));
-    m.def("run_samples", &runSamples, py::arg("items"), py::arg("samples"), py::arg("jobs"), py::arg("sign"));
+    m.def("thermal_fields", [] { return kThermalFields; });
+    m.def("sweep", &sweep, py::arg("items"), py::arg("label"), py::arg("axes"), py::arg("jobs"), py::arg("sign"),
+          py::arg("thermal") = py::none());
+    m.def("run_samples", &runSamples, py::arg("items"), py::arg("label"), py::arg("samples"), py::arg("jobs"),
+          py::arg("sign"), py::arg("thermal") = py::none());
+    m.def("coefficient_table", &coefficientTable, py::arg("items"), py::arg("label"), py::arg("speeds"),
+          py::arg("jobs"), py::arg("thermal"), py::arg("frame"));
 }

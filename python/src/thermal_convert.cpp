@@ -21,6 +21,11 @@ thermal::Settings settingsFromDict(const py::dict& d) {
         else if (key == "expansion") s.expansion = real();
         else if (key == "cp") s.cp = real();
         else if (key == "heat_to_oil") s.heatToOil = real();
+        else if (key == "heat_balance") s.heatBalance = py::cast<std::string>(value);
+        else if (key == "carry_over") s.carryOver = real();
+        else if (key == "film_rule") s.filmRule = py::cast<std::string>(value);
+        else if (key == "startup_load") s.startupLoad = real();
+        else if (key == "p_startup") s.pStartup = real();
         else if (key == "tolerance") s.tolerance = real();
         else if (key == "max_iterations") s.maxIterations = py::cast<int>(value);
         else if (key == "start") s.start = real();

@@ -23,14 +23,17 @@ def _most(name):
     return MAX_PADS if name in _PER_PAD else MAX_WEDGES
 
 
-def _check_value(name, value, integer):
+def _check_value(name, value, integer, label="data set"):
+    """The value as the item holds it. TypeError for a value of the wrong
+    kind; talwen.InputError, worded as the reader words it, for a value the
+    reader could not have read (NaN, an infinity, an integer beyond the range
+    of an int)."""
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"item {name}: a number is expected, got {type(value).__name__}")
-    if integer:
-        if not isinstance(value, numbers.Integral):
-            raise TypeError(f"item {name}: an integer is expected, got {type(value).__name__}")
-        return int(value)
-    return float(value)
+    if integer and not isinstance(value, numbers.Integral):
+        raise TypeError(f"item {name}: an integer is expected, got {type(value).__name__}")
+    _core.check_item(label, name, value)
+    return int(value) if integer else float(value)
 
 
 def _split_item(key):
@@ -98,9 +101,10 @@ class DataSet:
             if len(values) > _most(name):
                 what = "pads" if name in _PER_PAD else "wedges"
                 raise ValueError(f"item {name}: {len(values)} values, at most {_most(name)} {what}")
-            self._items[name] = [_check_value(f"{name}({k + 1})", v, integer) for k, v in enumerate(values)]
+            self._items[name] = [_check_value(f"{name}({k + 1})", v, integer, self.label)
+                                 for k, v in enumerate(values)]
         else:
-            self._items[name] = _check_value(name, value, integer)
+            self._items[name] = _check_value(name, value, integer, self.label)
 
     def __dir__(self):
         return list(_BY_NAME) + ["label", "replace", "to_dict", "from_dict", "write", "get", "set"]
@@ -121,7 +125,7 @@ class DataSet:
         values = self._items[name]
         if index >= len(values):
             raise IndexError(f"item {key}: the data set has {len(values)} wedges")
-        values[index] = _check_value(key, value, _BY_NAME[name][2])
+        values[index] = _check_value(key, value, _BY_NAME[name][2], self.label)
 
     def replace(self, **items):
         """A changed copy: ``ds.replace(OBR=3000.0, CR=1.2e-4)``; per-wedge

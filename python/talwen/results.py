@@ -44,14 +44,23 @@ class ThermalState(_Record):
     outlet temperature [C], viscosity [Pa s] and density [kg/m3] at the
     effective temperature, iterations (operating-point calculations),
     converged, reason (None when converged), lubricant (a description),
-    heat_capacity [J/(kg K)], heat_to_oil, history (one dict per
-    calculation: effective, viscosity, density, power_loss [W], oil_flow
-    [m3/s], outlet, change [K])."""
+    heat_capacity [J/(kg K)], heat_to_oil, heat_balance ("raimondi-boyd" or
+    "outflow"), carry_over, inflow, side_leakage and heat_flow [m3/s] (the
+    oil entering the film, leaving at its sides, carrying the heat),
+    film_minimum [m] (the film of the bore, before the floor HGRW),
+    start_eps, start_gam (where the final calculation started its
+    equilibrium search: the equilibrium before it, or EPS, GAM), history
+    (one dict per calculation: effective, viscosity, density, completed,
+    power_loss [W], oil_flow and heat_flow [m3/s], outlet, change [K])."""
 
 
 class OperatingPoint(_Record):
     """Everything one calculation yields (see docs/python.md for the list).
 
+    warnings  the plausibility warnings of the data set (each also given as
+              a talwen.TalwenWarning)
+    run       how it ran: version, solver_path, threads, node_updates,
+              wall_time [s]
     status    "completed" or "aborted" ("not converged" for a heat balance
               that did not settle); reason: why it stopped (None when
               completed). The results of an aborted calculation are NaN or
@@ -65,6 +74,8 @@ class OperatingPoint(_Record):
     thermal = None
     checks = None
     verdict = None
+    warnings = ()
+    run = None
 
     def __init__(self, values):
         values = dict(values)
@@ -76,3 +87,33 @@ class OperatingPoint(_Record):
             if values[key] is not None:
                 values[key] = Orbit(values[key])
         super().__init__(values)
+
+
+class SweepTable(np.ndarray):
+    """The structured array of talwen.sweep, with `.warnings` (the
+    plausibility warnings of the data set) and `.run` (how it ran)."""
+
+    warnings = ()
+    run = None
+
+    @classmethod
+    def of(cls, array, warnings, run):
+        table = array.view(cls)
+        table.warnings = list(warnings)
+        table.run = dict(run)
+        return table
+
+    def __array_finalize__(self, obj):
+        if obj is not None:
+            self.warnings = getattr(obj, "warnings", ())
+            self.run = getattr(obj, "run", None)
+
+
+class StudyList(list):
+    """The records of talwen.study, with `.warnings` (the plausibility
+    warnings of the data set) and `.run` (how a local study ran)."""
+
+    def __init__(self, records, warnings, run):
+        super().__init__(records)
+        self.warnings = list(warnings)
+        self.run = dict(run) if run is not None else None

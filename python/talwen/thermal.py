@@ -16,12 +16,21 @@ class Thermal:
     expansion       thermal expansion coefficient [1/K] (default 6.5e-4)
     cp              specific heat capacity [J/(kg K)] (default 2000)
     heat_to_oil     fraction of the power loss the oil carries away (0, 1]
+    heat_balance    "raimondi-boyd" (default: the inflow less half the side
+                    leakage carries the heat) or "outflow" (the oil flow QC)
+    carry_over      raimondi-boyd: fraction of the hot oil leaving the wedges
+                    that comes round again with the supply oil [0, 1)
     tolerance       of the effective temperature [K]
     max_iterations  most operating-point calculations
     start           temperature of the first calculation [C]
     h_lim, t_max, p_max   limits of the checks: least minimum film [m]
-                    (default by diameter), highest outlet temperature [C]
+                    (default by film_rule), highest outlet temperature [C]
                     (100), highest mean specific load W/(L D) [Pa] (5e6)
+    film_rule       without h_lim: "diameter" (default) or "trumpler"
+                    (5 um + 4e-5 D)
+    startup_load, p_startup   the start-up check W/(L D) at start-up [N]
+                    (default WZ) against [Pa] (default 2.07e6), made when
+                    either is given
 
     Without oil or nu40/nu100 the data set's own viscosity law is used (ILEP;
     with ILEP = 0 the constant ETA)."""
@@ -35,12 +44,17 @@ class Thermal:
     expansion: float = None
     cp: float = None
     heat_to_oil: float = 1.0
+    heat_balance: str = None
+    carry_over: float = None
     tolerance: float = 0.1
     max_iterations: int = 30
     start: float = None
     h_lim: float = None
     t_max: float = None
     p_max: float = None
+    film_rule: str = None
+    startup_load: float = None
+    p_startup: float = None
 
     def to_dict(self):
         return asdict(self)

@@ -29,8 +29,10 @@ def test_a_constant_viscosity_gives_compute_bit_for_bit(name):
     assert plain.thermal is None and plain.checks is None and plain.verdict is None
     t = hot.thermal
     assert t.converged and t.iterations == 1 and t.reason is None and t.viscosity == ds.ETA
-    # the one point's own heat balance gives the temperatures
-    rise = hot.power_loss / (ds.RO * 2000.0 * hot.oil_flow)
+    # the one point's own heat balance gives the temperatures: the inflow less
+    # half the side leakage carries the heat
+    assert t.heat_balance == "raimondi-boyd" and t.heat_flow == t.inflow - 0.5 * t.side_leakage
+    rise = hot.power_loss / (ds.RO * 2000.0 * t.heat_flow)
     assert t.outlet == pytest.approx(35.0 + rise, rel=1e-12)
     assert t.effective == pytest.approx(35.0 + rise / 2, rel=1e-12)
 
@@ -49,14 +51,18 @@ def test_the_heat_balance_holds_at_the_converged_point(hot_point):
     ds, op = hot_point
     t = op.thermal
     assert op.status == "completed" and t.converged and t.iterations > 1
-    # T_out = T_in + k P / (rho c_p Q) with the results and the density at T_eff
-    assert t.outlet == pytest.approx(45.0 + 0.8 * op.power_loss / (t.density * 1950.0 * op.oil_flow), rel=1e-12)
+    # T_out = T_in + k P / (rho c_p (Q - Qs/2)) with the results and the density at T_eff
+    assert t.heat_flow == t.inflow - 0.5 * t.side_leakage and t.inflow > t.side_leakage > 0
+    assert t.outlet == pytest.approx(45.0 + 0.8 * op.power_loss / (t.density * 1950.0 * t.heat_flow), rel=1e-12)
     # and T_eff is the mean of inlet and outlet within the tolerance
     assert abs(t.effective - 0.5 * (t.inlet + t.outlet)) < 0.01
     assert t.history[-1]["effective"] == t.effective and abs(t.history[-1]["change"]) < 0.01
     # the results are those of the data set at that temperature's viscosity
     assert op.viscosity == t.viscosity
-    at = talwen.compute(ds.replace(ILEP=0, ETA=t.viscosity, RO=t.density, TEMP=t.effective))
+    # (started where the final calculation started: the equilibrium before it)
+    assert (t.start_eps, t.start_gam) != (ds.EPS, ds.GAM)
+    at = talwen.compute(ds.replace(ILEP=0, ETA=t.viscosity, RO=t.density, TEMP=t.effective, EPS=t.start_eps,
+                                   GAM=t.start_gam))
     same_point(at, op)
     # the oil is thinner than at the inlet: the film is thinner than isothermally at the inlet viscosity
     cold = talwen.compute(ds.replace(ETA=t.history[0]["viscosity"]))

@@ -144,8 +144,12 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const Exec
     WedgeFlows flows;
     for (int NKL = 1; NKL <= LKL; ++NKL) {
         const Wedge w = wedge(d, NKL);
-        flows.film[static_cast<std::size_t>(NKL)] =
-            coefficients::PREDKO(wa.P, wa.H, wa.POM1, wa.POM2, w, DZ, NZ);
+        const coefficients::WedgeFlow f = coefficients::wedgeFlow(wa.P, wa.H, wa.POM1, wa.POM2, w, DZ, NZ);
+        flows.film[static_cast<std::size_t>(NKL)] = f.inflow < f.sideLeakage ? f.inflow : f.sideLeakage;
+        // The oil entering the wedge: through its first line, and through its
+        // last line from the groove behind when the sides let out more.
+        out.film.inflow = out.film.inflow + (f.inflow > f.sideLeakage ? f.inflow : f.sideLeakage);
+        out.film.sideLeakage = out.film.sideLeakage + f.sideLeakage;
     }
     film::KIESZ(wa.H, flows.groove, geo.grooveWidth, geo.lengthRatio, geo.grooveLengthRatio, PZ,
                 supply.lossCoefficient, supply.inertiaNumber, LKL, grid.lastLine);

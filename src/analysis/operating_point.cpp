@@ -1,9 +1,11 @@
 #include "analysis/operating_point.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "analysis/diad.hpp"
+#include "film/film.hpp"
 #include "film/viscosity.hpp"
 #include "model/constants.hpp"
 #include "model/work_arrays.hpp"
@@ -43,6 +45,20 @@ std::vector<FilmField> filmFields(const Derived& d, const WorkArrays& wa) {
     return fields;
 }
 
+// The thinnest film of the bore with the journal at (EPS, GAM) [CR], as the
+// geometry gives it, before the floor HGR raises it.
+double geometricFilmMinimum(const Derived& d, double EPS, double GAM) {
+    Array1 H(d.grid.totalLines), DHQ(d.grid.totalLines);
+    double least = HUGE_VAL;
+    for (int NKL = 1; NKL <= d.geometry.wedgeCount; ++NKL) {
+        const Wedge w = wedge(d, NKL);
+        const auto K = static_cast<std::size_t>(NKL);
+        film::SZCZEL(EPS, GAM, d.geometry.boreX[K], d.geometry.boreY[K], w, H, DHQ);
+        for (int k = w.IFP; k <= w.IFK; ++k) least = std::min(least, H(k));
+    }
+    return least;
+}
+
 // The results in the reports' units.
 OperatingResults scaled(const OperatingPoint& op) {
     const Derived& d = op.derived;
@@ -55,6 +71,8 @@ OperatingResults scaled(const OperatingPoint& op) {
     s.forceY = F0 * W.WY / AL4;
     s.powerLoss = W.friction * sc.powerLoss;
     s.oilFlow = sc.flow * W.flow / AL4;
+    s.inflow = sc.flow * W.inflow / AL4;
+    s.sideLeakage = sc.flow * W.sideLeakage / AL4;
     for (std::size_t i = 0; i < 2; ++i) {
         for (std::size_t j = 0; j < 2; ++j) {
             s.stiffness[i][j] = sc.stiffness * W.stiffness[i][j] * (1.0 / AL4);
@@ -116,6 +134,7 @@ OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events, co
     op.dynamics = std::move(eq.dynamics);
     op.wedges = filmFields(op.derived, wa);
     op.results = scaled(op);
+    op.results.filmMinimum = op.derived.geometry.clearance * geometricFilmMinimum(op.derived, op.EPS, op.GAM);
     if (const char* name = nonFiniteResult(op)) {
         op.outcome.status = Status::NonFiniteResult;
         op.outcome.quantity = name;

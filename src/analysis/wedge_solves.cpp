@@ -83,7 +83,7 @@ WedgeSolves::WedgeSolves(const Derived& d, WorkArrays& wa, const ExecutionContex
       worthUpdates_(exec.worthUpdates), budget_(exec.budget), cancel_(exec.cancel),
       pool_(std::make_unique<TaskPool>(1)) {
     const int NZ = d.grid.axialLines;
-    lim_ = pressure::SolverLimits{d.geometry.lengthRatio, d.limits.sweepLimit, d.limits.tolerance, NZ};
+    lim_ = pressure::SolverLimits{d.geometry.lengthRatio, d.limits.sweepLimit, d.limits.tolerance, NZ, exec.solverPath};
     DZ_ = d.geometry.lengthRatio / (NZ - 1);
     const int LKL = d.geometry.wedgeCount;
     for (int NKL = 1; NKL <= LKL; ++NKL) wedges_.push_back(wedge(d, NKL));
@@ -166,7 +166,7 @@ void WedgeSolves::runWithCrews(std::size_t perWedge, const Solve& solve, const U
     for (std::size_t t = 0; t < tasks; ++t) {
         const std::size_t n = t / perWedge;
         weight[t] = lastUpdates_[n] > 0 ? lastUpdates_[n] : firstSolveUpdates(wedges_[n]);
-        most[t] = pressure::relaxation::crewLimit(wedges_[n].NFI - 2, lim_.NZ - 1);
+        most[t] = pressure::relaxation::crewLimit(wedges_[n].NFI - 2, lim_.NZ - 1, lim_.path);
     }
     const std::vector<unsigned> size =
         crewsPay_ ? crewSizes(weight, most, pool_->threads(), worthUpdates_) : std::vector<unsigned>(tasks, 1);

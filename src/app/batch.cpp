@@ -4,11 +4,11 @@
 #include <mutex>
 #include <sstream>
 
-#include "app/parallel.hpp"
 
 namespace talwen::batch {
 
-int runAll(const std::filesystem::path& workdir, const std::vector<std::string>& names8, int jobs,
+int runAll(const std::filesystem::path& workdir, const std::vector<std::string>& names8,
+           const analysis::ExecutionContext& context,
            const std::function<void(const RunOutput&)>& emit, const Observer& observer) {
     std::vector<RunOutput> outputs(names8.size());
     std::vector<bool> finished(names8.size(), false);
@@ -17,16 +17,18 @@ int runAll(const std::filesystem::path& workdir, const std::vector<std::string>&
     std::mutex mutex;
     // A thread with no run left lends itself to the wedges of runs still going.
     analysis::ThreadBudget spare;
-    analysis::ExecutionContext exec;
+    analysis::ExecutionContext exec = context;
+    exec.threads = 1;
     exec.budget = &spare;
 
-    parallelFor(names8.size(), threadCount(jobs, names8.size()), [&](std::size_t i) {
+    analysis::parallelFor(names8.size(), analysis::threadCount(static_cast<int>(context.threads), names8.size()),
+                          [&](std::size_t i) {
         RunOutput out;
         out.name8 = names8[i];
         std::ostringstream console, err;
         ClassicObserver one;
         if (observer) one = [&](const ClassicOutcome& o) { observer(i, o); };
-        out.status = runClassicNamed(workdir, names8[i], console, err, one, exec);
+        out.status = runClassicNamed(workdir, names8[i], console, err, one, exec, ReportsOpen::OnAcceptance);
         out.console = std::move(console).str();
         out.err = std::move(err).str();
 

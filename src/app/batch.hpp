@@ -24,13 +24,15 @@ struct RunOutput {
 // that made the run.
 using Observer = std::function<void(std::size_t index, const ClassicOutcome&)>;
 
-// Classic runs of every data set in `workdir` on up to `jobs` threads (0 = one
-// per core), one run per thread; a thread with no run left lends itself to
+// Classic runs of every data set in `workdir` on the threads of `exec` (at
+// most one per data set), one run per thread, the reports of each created once
+// its data set has been accepted; a thread with no run left lends itself to
 // the wedges of the runs still going. Each run writes its own reports and trailer. `emit` is called
 // once per name, in the order of `names8`, as soon as that run and all runs
 // before it have finished (never twice at once). Returns the highest exit
 // status of the runs (0 when all completed).
-int runAll(const std::filesystem::path& workdir, const std::vector<std::string>& names8, int jobs,
+int runAll(const std::filesystem::path& workdir, const std::vector<std::string>& names8,
+           const analysis::ExecutionContext& exec,
            const std::function<void(const RunOutput&)>& emit, const Observer& observer = {});
 
 }  // namespace talwen::batch

@@ -12,8 +12,8 @@
 
 #include "analysis/operating_point.hpp"
 #include "app/safety.hpp"
+#include "app/setup.hpp"
 #include "io/checks.hpp"
-#include "io/memory.hpp"
 #include "io/reader.hpp"
 #include "io/render.hpp"
 #include "io/reports.hpp"
@@ -40,12 +40,6 @@ private:
     std::ostream& sld_;
 };
 
-std::string readDataSet(const fs::path& file, const std::string& label) {
-    std::optional<std::string> text = input::readWholeFile(file);
-    if (!text) throw input::InputError(label + ": cannot open the data set");
-    return std::move(*text);
-}
-
 struct ReportFile {
     std::ofstream out;
     std::string label;
@@ -64,23 +58,6 @@ void openReport(ReportFile& r, const fs::path& folder, const std::string& stem, 
         throw input::InputError(r.label + ": cannot create the report file: " + why);
     }
 }
-
-// The classic renderer, with the test pause after the first evaluation.
-class PausingEvents final : public EventSink {
-public:
-    explicit PausingEvents(EventSink& to) : to_(to) {}
-    void emit(const Event& e) override {
-        to_.emit(e);
-        if (std::holds_alternative<IterationRow>(e) && !paused_) {
-            paused_ = true;
-            safety::testPause("evaluation");
-        }
-    }
-
-private:
-    EventSink& to_;
-    bool paused_ = false;
-};
 
 // What the reports print that is not finite although the run completed: a
 // stability limit that does not exist, roots the root finder did not find.
@@ -114,8 +91,8 @@ int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err
                const analysis::ExecutionContext& exec) {
     std::string name8;
     try {
-        name8 = input::readControlName(workdir / "DAN" / "AANAZWA", "DAN/AANAZWA");
-    } catch (const std::exception& e) {
+        name8 = setup::dataSetName(workdir, "");
+    } catch (const input::InputError& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
@@ -123,9 +100,10 @@ int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err
 }
 
 int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostream& console,
-                    std::ostream& err, const ClassicObserver& observer, const analysis::ExecutionContext& exec) {
+                    std::ostream& err, const ClassicObserver& observer, const analysis::ExecutionContext& exec,
+                    ReportsOpen reports) {
     // An interrupt before the run started: nothing is opened.
-    if (safety::interrupted()) return safety::interruptedExitStatus();
+    if (exec.cancel.requested()) return safety::interruptedExitStatus();
     ReportFile wsp, sld, cha, dyn, cis;
     std::string dataLabel = "DAN/" + name8 + ".DAN";
     const auto stopOnInterrupt = [&] {
@@ -135,43 +113,41 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         return safety::interruptedExitStatus();
     };
     try {
-        input::checkName(name8, "data-set name");
-        const std::string stem = input::dataSetStem(workdir / "DAN", name8);
-        const fs::path dataFile = workdir / "DAN" / (stem + ".DAN");
-        dataLabel = "DAN/" + stem + ".DAN";
+        const setup::Located where = setup::locate(workdir, name8);
+        dataLabel = where.label;
         const fs::path wyn = workdir / "WYN";
 
         // Every report starts empty, in this order.
-        openReport(wsp, wyn, stem, ".WSP");
-        openReport(sld, wyn, stem, ".SLD");
-        openReport(cha, wyn, stem, ".CHA");
-        openReport(dyn, wyn, stem, ".DYN");
-        openReport(cis, wyn, stem, ".CIS");
+        const auto openReports = [&] {
+            openReport(wsp, wyn, where.stem, ".WSP");
+            openReport(sld, wyn, where.stem, ".SLD");
+            openReport(cha, wyn, where.stem, ".CHA");
+            openReport(dyn, wyn, where.stem, ".DYN");
+            openReport(cis, wyn, where.stem, ".CIS");
 
-        cha.out << report::headerCHA(name8);
-        wsp.out << report::headerWSP(name8);
-        const std::string sldHeader = report::headerSLD(name8);
-        console << sldHeader;
-        sld.out << sldHeader;
-        dyn.out << report::headerDYN(name8);
-        cis.out << report::headerCIS(name8);
-        // On disk at once: a run that is ended leaves its headers, not empty files.
-        for (ReportFile* r : {&wsp, &sld, &cha, &dyn, &cis}) r->out.flush();
-
-        const std::string dataText = readDataSet(dataFile, dataLabel);
-        const input::ReadResult read = input::DANE(dataText, dataLabel);
-        input::validate(read.data, dataLabel);
-        input::checkMemory(read.data, safety::memoryLimit(), dataLabel);
-        for (const std::string& w : input::plausibilityWarnings(read.data)) {
-            err << "talwen: warning: " << dataLabel << ": " << w << '\n';
-        }
+            cha.out << report::headerCHA(name8);
+            wsp.out << report::headerWSP(name8);
+            const std::string sldHeader = report::headerSLD(name8);
+            console << sldHeader;
+            sld.out << sldHeader;
+            dyn.out << report::headerDYN(name8);
+            cis.out << report::headerCIS(name8);
+            // On disk at once: a run that is ended leaves its headers, not empty files.
+            for (ReportFile* r : {&wsp, &sld, &cha, &dyn, &cis}) r->out.flush();
+        };
+        if (reports == ReportsOpen::First) openReports();
+        setup::Accepted in = setup::read(where);
+        setup::accept(in, exec);
+        if (reports == ReportsOpen::OnAcceptance) openReports();
+        const fs::path& dataFile = where.file;
+        const std::string& dataText = in.text;
+        const input::ReadResult& read = in.read;
+        setup::printWarnings(err, dataLabel, in.warnings);
 
         ClassicText text(console, sld.out);
         report::ClassicRenderer classic(text, read.data.IDRUK != 0);
-        PausingEvents events(classic);
-        analysis::ExecutionContext context = exec;
-        context.cancel = safety::interruptToken();
-        const OperatingPoint point = analysis::computeOperatingPoint(read.data, events, context);
+        safety::PauseAfterFirstEvaluation events(classic, exec.cancel);
+        const OperatingPoint point = analysis::computeOperatingPoint(read.data, events, exec);
         if (point.outcome.status == Status::Interrupted) return stopOnInterrupt();
         if (!point.outcome.completed()) {
             console.flush();
@@ -192,7 +168,7 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
 
         safety::testPause("stamp");
         input::ReplaceSteps steps;
-        steps.beforeRename = [] { return !safety::interrupted(); };
+        steps.beforeRename = [&exec] { return !exec.cancel.requested(); };
         if (safety::testFault("stamp-write")) {
             steps.write = [](std::FILE*, std::string_view) {
                 errno = ENOSPC;
@@ -202,7 +178,7 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         if (safety::testFault("stamp-rename")) {
             steps.rename = [](const fs::path&, const fs::path&) { return EACCES; };
         }
-        const input::StampResult stamped = safety::interrupted()
+        const input::StampResult stamped = exec.cancel.requested()
                                                ? input::StampResult::Abandoned
                                                : input::stampDataSet(dataFile, dataText, read.end, name8, steps);
         if (stamped == input::StampResult::Abandoned) return stopOnInterrupt();
@@ -224,8 +200,8 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         return kExitInputError;
     } catch (const std::exception& e) {
         console.flush();
-        err << "talwen: " << e.what() << '\n';
-        return kExitInputError;
+        err << "talwen: internal error: " << e.what() << '\n';
+        return kExitInternalError;
     }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/task_pool.hpp"
+#include "analysis/execution.hpp"
 #include "model/data_set.hpp"
 #include "model/results.hpp"
 
@@ -18,12 +18,13 @@ namespace talwen {
 inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitAborted = 1;     // the calculation ended the run early
 inline constexpr int kExitInputError = 2;  // control file, data set or a value refused
+inline constexpr int kExitInternalError = 3;  // a fault of the program ("talwen: internal error: ...")
 // An interrupted run exits with 128 + the signal: 130 (SIGINT), 143 (SIGTERM).
 
 // Runs the data set named in `workdir`/DAN/AANAZWA. Console text goes to
 // `console`, the program's own error lines to `err`. The calculation may use
 // the threads of `exec` for its wedges (the reports are the same bits for
-// any number).
+// any number) and stops on its cancel token.
 int runClassic(const std::filesystem::path& workdir, std::ostream& console, std::ostream& err,
                const analysis::ExecutionContext& exec = {});
 
@@ -43,14 +44,21 @@ using ClassicObserver = std::function<void(const ClassicOutcome&)>;
 std::vector<std::string> runWarnings(const DataSet& ds, const OperatingPoint& point);
 std::string filmFloorWarning(const DataSet& ds);
 
-// Runs the data set `name8` (eight characters, blanks included) in `workdir`:
-// DAN/<name8>.DAN, or DAN/<name>.DAN without the blanks when only that one
-// exists (the reports take the same stem). Warnings and the reason of an
-// abort go to `err` in English; the trailer is written only onto the data
-// set as it is at the end of the run. An interrupt (safety.hpp) stops it
-// without touching the data set: 128 + the signal.
+// When the five reports are created (emptied): before the data set is read,
+// as the classic run always has (a refused data set leaves headers), or only
+// once it has been read and accepted (`run`: a refused or missing data set
+// leaves the reports of its last run as they were).
+enum class ReportsOpen { First, OnAcceptance };
+
+// Runs the data set `name8` (eight characters, blanks included) in `workdir`
+// through the setup (setup.hpp): DAN/<name8>.DAN, or DAN/<name>.DAN without
+// the blanks when only that one exists (the reports take the same stem).
+// Warnings and the reason of an abort go to `err` in English; the trailer is
+// written only onto the data set as it is at the end of the run. The cancel
+// token of `exec` (an interrupt, safety.hpp) stops it without touching the
+// data set: 128 + the signal. A fault of the program: kExitInternalError.
 int runClassicNamed(const std::filesystem::path& workdir, const std::string& name8, std::ostream& console,
                     std::ostream& err, const ClassicObserver& observer = {},
-                    const analysis::ExecutionContext& exec = {});
+                    const analysis::ExecutionContext& exec = {}, ReportsOpen reports = ReportsOpen::First);
 
 }  // namespace talwen

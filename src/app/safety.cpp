@@ -17,7 +17,6 @@ namespace {
 
 std::atomic<bool> gInterrupted{false};
 std::atomic<int> gSignal{0};
-std::atomic<std::uint64_t> gMemoryLimit{kDefaultMemoryLimit};
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the signal handler needs lock-free atomics");
@@ -38,6 +37,10 @@ void installInterruptHandlers() {
     action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // Beyond the file-size limit (ulimit -f) a write then fails with EFBIG,
+    // which names the file and the reason, instead of ending the process
+    // without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 CancelToken interruptToken() { return CancelToken{&gInterrupted}; }
@@ -64,11 +67,7 @@ const char* interruptName() {
     }
 }
 
-std::uint64_t memoryLimit() { return gMemoryLimit.load(std::memory_order_relaxed); }
-
-void setMemoryLimit(std::uint64_t bytes) { gMemoryLimit.store(bytes, std::memory_order_relaxed); }
-
-void testPause(std::string_view point) {
+void testPause(std::string_view point, CancelToken cancel) {
     const char* setting = std::getenv("TALWEN_TEST_PAUSE");
     if (setting == nullptr) return;
     const std::string_view s(setting);
@@ -77,7 +76,7 @@ void testPause(std::string_view point) {
     std::ofstream(file) << "paused at " << point << '\n';
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::error_code ec;
-    while (std::filesystem::exists(file, ec) && !interrupted() && std::chrono::steady_clock::now() < deadline) {
+    while (std::filesystem::exists(file, ec) && !cancel.requested() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

@@ -8,11 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "analysis/operating_point.hpp"
-#include "app/parallel.hpp"
-#include "app/safety.hpp"
-#include "io/checks.hpp"
-#include "model/derived.hpp"
+#include "app/study.hpp"
+#include "model/items.hpp"
 
 namespace talwen::sweep {
 
@@ -85,102 +82,46 @@ std::vector<double> values(const Range& range) {
 
 namespace {
 
-DataSet withValue(const DataSet& input, Variable variable, double value) {
-    DataSet ds = input;
-    if (variable == Variable::Speed) {
-        ds.OBR = value;
-    } else {
-        ds.WZ = value;
-    }
-    return ds;
+// The sweep as a study of one axis: OBR or WZ.
+study::Sample sampleOf(Variable variable, double value) {
+    static const items::Ref speed = items::parse("OBR");
+    static const items::Ref load = items::parse("WZ");
+    return {{variable == Variable::Speed ? speed : load, value}};
 }
 
-// A rough relative cost of a point: grid nodes per unit load number. 0 for a
-// point the checks refuse, the grid alone for a point without load.
-double estimatedCost(const DataSet& ds) {
-    try {
-        input::validate(ds, "estimate");
-        const Derived d = derive(ds);
-        const double nodes = static_cast<double>(d.grid.totalLines) * d.grid.axialLines;
-        const double SOZ = d.scales.loadNumber;
-        return SOZ > 0 && std::isfinite(nodes / SOZ) ? nodes * (1.0 + 1.0 / SOZ) : nodes;
-    } catch (const std::exception&) {
-        return 0.0;
-    }
+Point sweepPoint(const DataSet& ds, Variable variable, double value, study::Point&& p) {
+    Point s;
+    s.speed = variable == Variable::Speed ? value : ds.OBR;
+    s.load = variable == Variable::Load ? value : ds.WZ;
+    s.completed = p.completed;
+    s.status = std::move(p.status);
+    s.results = p.results;
+    s.OMOGR = p.OMOGR;
+    s.OMEGAGR = p.OMEGAGR;
+    s.filmAtFloor = p.filmAtFloor;
+    s.nodeUpdates = p.nodeUpdates;
+    return s;
 }
 
 }  // namespace
 
 std::vector<std::size_t> dearestFirst(const DataSet& ds, const Range& range) {
     const std::vector<double> v = values(range);
-    std::vector<double> cost(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i) cost[i] = estimatedCost(withValue(ds, range.variable, v[i]));
-    std::vector<std::size_t> order(v.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cost[a] > cost[b]; });
-    return order;
+    return study::dearestFirst(ds, v.size(), [&](std::size_t i) { return sampleOf(range.variable, v[i]); });
 }
 
-Point computePoint(const DataSet& input, Variable variable, double value,
-                   const analysis::ExecutionContext& exec) {
-    const DataSet ds = withValue(input, variable, value);
-    Point p;
-    p.speed = ds.OBR;
-    p.load = ds.WZ;
-    if (safety::interrupted()) {
-        p.status = kInterrupted;
-        return p;
-    }
-    try {
-        input::validate(ds, "refused");
-    } catch (const input::InputError& e) {
-        p.status = e.what();
-        return p;
-    }
-    try {
-        NullEvents events;  // nothing is formatted
-        analysis::ExecutionContext context = exec;
-        context.cancel = safety::interruptToken();
-        const OperatingPoint op = analysis::computeOperatingPoint(ds, events, context);
-        if (op.outcome.status == Status::Interrupted) {
-            p.status = kInterrupted;
-            return p;
-        }
-        if (!op.outcome.completed()) {
-            p.status = "aborted: " + reason(op.outcome, op.derived);
-            return p;
-        }
-        p.filmAtFloor = op.floorInFinalFilm;
-        p.results = op.results;
-        p.OMOGR = op.dynamics.OMOGR;
-        p.OMEGAGR = op.dynamics.OMEGAGR;
-        p.completed = true;
-        p.status = kCompleted;
-    } catch (const std::exception& e) {
-        p.status = std::string("failed: ") + e.what();
-    }
-    return p;
+Point computePoint(const DataSet& input, Variable variable, double value, const analysis::ExecutionContext& exec) {
+    return sweepPoint(input, variable, value, study::computeSample(input, sampleOf(variable, value), nullptr, exec));
 }
 
-std::vector<Point> run(const DataSet& ds, const Range& range, int jobs,
-                       const std::function<void(std::size_t, std::size_t)>& progress) {
+std::vector<Point> run(const DataSet& ds, const Range& range, const analysis::ExecutionContext& exec) {
     const std::vector<double> v = values(range);
-    const std::vector<std::size_t> order = dearestFirst(ds, range);
-    std::vector<Point> points(v.size());
-    std::atomic<std::size_t> done{0};
-    analysis::ThreadBudget spare;
-    analysis::ExecutionContext exec;
-    exec.budget = &spare;
-    parallelFor(
-        v.size(), threadCount(jobs, v.size()),
-        [&](std::size_t k) {
-            const std::size_t i = order[k];
-            points[i] = computePoint(ds, range.variable, v[i], exec);
-            const std::size_t n = ++done;
-            if (progress) progress(n, v.size());
-            if (n == 1) safety::testPause("sweep-point");
-        },
-        [&] { spare.give(1); });
+    std::vector<study::Point> computed =
+        study::runPoints(ds, v.size(), [&](std::size_t i) { return sampleOf(range.variable, v[i]); }, exec);
+    std::vector<Point> points;
+    points.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i)
+        points.push_back(sweepPoint(ds, range.variable, v[i], std::move(computed[i])));
     return points;
 }
 

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/task_pool.hpp"
+#include "analysis/execution.hpp"
+#include "app/study.hpp"
 #include "model/data_set.hpp"
 #include "model/results.hpp"
 
@@ -33,17 +34,17 @@ struct Point {
     double OMOGR = 0;       // stability limit, dimensionless
     double OMEGAGR = 0;     // stability limit [rad/s]
     bool filmAtFloor = false;  // completed with the film below HGRW in the final evaluation
+    long long nodeUpdates = 0;  // of all its pressure solutions
 };
 
 // What a sweep shows of a point's warning (the CSV's `warnings` column, the
 // JSON's `warnings` list, the table's status): empty when there is none.
 inline constexpr std::string_view kFilmAtFloor = "film at the floor HGRW";
 
-// The status of a point that was not computed because of an interrupt.
-inline constexpr std::string_view kInterrupted = "interrupted";
-
-// The status of a point that completed.
-inline constexpr std::string_view kCompleted = "completed";
+// The status of a point that was not computed because of an interrupt, and
+// of one that completed.
+using study::kCompleted;
+using study::kInterrupted;
 
 // Most points a sweep may have.
 inline constexpr std::size_t kMaxPoints = 100000;
@@ -65,29 +66,25 @@ std::vector<double> values(const Range& range);
 
 // One point: the data set with OBR (speed) or WZ (load) set to `value`,
 // checked as a data set is before a run, and computed from the data set's own
-// start position. Never throws for a point that is refused or aborted: the
-// status then says why ("refused: ..." or "aborted: ..."). `exec`: the
-// threads of the calculation (the results do not depend on them).
+// start position, by the study engine (study.hpp). Never throws for a point
+// that is refused or aborted: the status then says why ("refused: ..." or
+// "aborted: ..."). `exec`: the threads of the calculation (the results do not
+// depend on them), its solver path and cancel token.
 Point computePoint(const DataSet& ds, Variable variable, double value,
                    const analysis::ExecutionContext& exec = {});
 
 // The order in which run() starts the points: indices into values(range),
-// the dearest first, so that the longest points do not start last. A point
-// takes longer the lighter its load is for its speed (a smaller load number
-// SOZ: more equilibrium steps, slower pressure solutions), so a speed sweep
-// starts at its highest speed and a load sweep at its lowest load above 0.
-// A point without load (one evaluation) or one the input checks refuse
-// comes last. Ties keep the order of the values.
+// the dearest first (study::dearestFirst): a speed sweep starts at its
+// highest speed and a load sweep at its lowest load above 0. A point without
+// load (one evaluation) or one the input checks refuse comes last. Ties keep
+// the order of the values.
 std::vector<std::size_t> dearestFirst(const DataSet& ds, const Range& range);
 
-// Computes every point (in parallel on `jobs` threads, 0 = all cores),
-// dearest first, one point per thread; a thread that finds no point left
-// lends itself to the wedges of the points still running. The points come
-// back in the order of values(range).
-// `progress(done, total)` is called after each point, from any thread. An
-// interrupt (safety.hpp) stops the points being computed within one solver
-// sweep and skips the rest: their status is kInterrupted.
-std::vector<Point> run(const DataSet& ds, const Range& range, int jobs,
-                       const std::function<void(std::size_t, std::size_t)>& progress = {});
+// Every point, by the study engine as a study of one axis (OBR or WZ): on the
+// threads of `exec`, dearest first, exec.progress after each point. The
+// points come back in the order of values(range). A cancel request stops the
+// points being computed within one solver sweep and skips the rest: their
+// status is kInterrupted.
+std::vector<Point> run(const DataSet& ds, const Range& range, const analysis::ExecutionContext& exec);
 
 }  // namespace talwen::sweep

@@ -20,6 +20,12 @@ PointSummary pointSummary(const OperatingPoint& r) {
     s.QC_m3_s = r.results.oilFlow;
     s.HMIN_m = r.results.hmin;
     s.PMAX_Pa = r.results.pmax;
+    s.inflow_m3_s = r.results.inflow;
+    s.sideLeakage_m3_s = r.results.sideLeakage;
+    s.filmMinimum_m = r.results.filmMinimum;
+    s.filmAtFloor = r.floorInFinalFilm;
+    s.EPS = r.results.eps;
+    s.GAMdeg = r.results.gamDeg;
     const DynamicsResult& d = r.dynamics;
     s.OMEGAGR_rad_s = d.OMEGAGR;
     s.rootsValid = d.IER == 0 && d.M >= 1;

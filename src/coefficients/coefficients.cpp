@@ -6,8 +6,8 @@ namespace talwen::coefficients {
 
 using pressure::K12;
 
-double PREDKO(const Array2& P, const Array1& H, Array1& POM1, Array2& POM2, const Wedge& w, double DZ,
-              int NZ) {
+WedgeFlow wedgeFlow(const Array2& P, const Array1& H, Array1& POM1, Array2& POM2, const Wedge& w, double DZ,
+                    int NZ) {
     const int IFP = w.IFP, NFI = w.NFI;
     const double DFI = w.DFI;
 
@@ -39,8 +39,13 @@ double PREDKO(const Array2& P, const Array1& H, Array1& POM1, Array2& POM2, cons
     double U = 0.0;
     for (int m = 1; m <= NFI - 1; ++m) U = U + (POM1(m) + POM1(m + 1)) * (0.5 * DFI);
     const double QSIDE = 2.0 * U;
+    return WedgeFlow{QCIRC, QSIDE};
+}
 
-    return QCIRC < QSIDE ? QCIRC : QSIDE;
+double PREDKO(const Array2& P, const Array1& H, Array1& POM1, Array2& POM2, const Wedge& w, double DZ,
+              int NZ) {
+    const WedgeFlow f = wedgeFlow(P, H, POM1, POM2, w, DZ, NZ);
+    return f.inflow < f.sideLeakage ? f.inflow : f.sideLeakage;
 }
 
 double TARCIE(const Array2& P, const Array1& H, Array2& POM2, Array1& POM5, const Wedge& w,

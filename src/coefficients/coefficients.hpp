@@ -21,6 +21,17 @@
 
 namespace talwen::coefficients {
 
+// The two flows of wedge `w` (both bush halves, in the units of PREDKO):
+// the circumferential inflow through its first line (Couette and pressure
+// parts) and the side leakage through the bush edges.
+struct WedgeFlow {
+    double inflow = 0;
+    double sideLeakage = 0;
+};
+//   reads P, H; writes POM1, POM2 (scratch).
+WedgeFlow wedgeFlow(const Array2& P, const Array1& H, Array1& POM1, Array2& POM2, const Wedge& w, double DZ,
+                    int NZ);
+
 // Oil flow of wedge `w`: the smaller of the circumferential inflow at its
 // first line and the side leakage.
 //   reads P, H; writes POM1, POM2 (scratch); returns the flow.

@@ -1,7 +1,5 @@
 #include "frontend/cli.hpp"
 
-#include <sched.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
@@ -18,13 +16,16 @@
 
 #include "app/batch.hpp"
 #include "app/classic.hpp"
-#include "app/parallel.hpp"
+#include "app/context.hpp"
+#include "app/setup.hpp"
+#include "app/study.hpp"
 #include "app/safety.hpp"
 #include "app/sweep.hpp"
 #include "io/checks.hpp"
 #include "io/memory.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
+#include "frontend/html_report.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/new_data_set.hpp"
 #include "frontend/plots_module.hpp"
@@ -40,29 +41,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kVersion = TALWEN_VERSION;
 
 constexpr const char* kExitStatusText =
     "Exit status: 0 completed; 1 the calculation ended the run early; 2 input error\n"
-    "(control file, data set, a value, or the command line refused); 130 or 143 stopped by\n"
-    "SIGINT (Ctrl-C) or SIGTERM, the data set untouched.\n";
-
-std::string controlName(const fs::path& dir) {
-    return input::readControlName(dir / "DAN" / "AANAZWA", "DAN/AANAZWA");
-}
-
-// The cores this process may run on (its affinity mask: `taskset -c 0`
-// leaves one), at least 1.
-unsigned usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// Threads for -j N: N, or one per usable core for 0.
-int threadsFor(int jobs) { return jobs > 0 ? jobs : static_cast<int>(usableCores()); }
+    "(control file, data set, a value, or the command line refused); 3 internal error (a fault\n"
+    "of the program); 130 or 143 stopped by SIGINT (Ctrl-C) or SIGTERM, the data set untouched\n"
+    "and nothing written.\n";
 
 // A run's own copy of what it computed, for the JSON document.
 struct Kept {
@@ -72,19 +56,26 @@ struct Kept {
 
 }  // namespace
 
-int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
+int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+               std::ostream& err) {
     const fs::path dir = o.directory;
     std::vector<std::string> names8;
     try {
-        names8 = o.names.empty() ? std::vector<std::string>{controlName(dir)} : input::paddedNames(o.names);
-    } catch (const std::exception& e) {
+        names8 = o.names.empty() ? std::vector<std::string>{setup::dataSetName(dir, "")}
+                                 : input::paddedNames(o.names);
+        documentOnStandardOutput({{"--json", o.json}, {"--html", o.html}});
+    } catch (const input::InputError& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
-    if (!o.json.empty() && names8.size() != 1) {
-        err << "talwen: --json takes exactly one data set (" << names8.size() << " given)\n";
-        return kExitInputError;
+    for (const auto& [option, value] : {std::pair<const char*, const std::string&>{"--json", o.json},
+                                        std::pair<const char*, const std::string&>{"--html", o.html}}) {
+        if (!value.empty() && names8.size() != 1) {
+            err << "talwen: " << option << " takes exactly one data set (" << names8.size() << " given)\n";
+            return kExitInputError;
+        }
     }
+    const bool keepPoint = !o.json.empty() || !o.html.empty();
 
     // Pictures of each completed run, written on the thread that made it; a
     // picture that cannot be written is reported once the runs are done.
@@ -93,7 +84,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const auto plot = [&](std::size_t index, const ClassicOutcome& outcome) {
         if (o.plots.empty() || !outcome.point.outcome.completed()) return;
         try {
-            writeRunPlots(outcome.point, names8[index], o.plots);
+            writePictures(runPictures(outcome.point, names8[index]), names8[index], o.plots);
             if (const auto w = orbitWarning(outcome.point))
                 orbitWarnings[index] = plots::fileStem(names8[index]) + ": warning: " + *w;
         } catch (const std::exception& e) {
@@ -114,10 +105,10 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (names8.size() == 1) {
         Kept kept;
         ClassicObserver keep;
-        if (!o.json.empty() || !o.plots.empty()) {
+        if (keepPoint || !o.plots.empty()) {
             keep = [&](const ClassicOutcome& outcome) {
                 plot(0, outcome);
-                if (o.json.empty()) return;
+                if (!keepPoint) return;
                 kept.data = outcome.data;
                 kept.point = outcome.point;
             };
@@ -125,16 +116,30 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
         // With the document on standard output, the console text goes to
         // standard error, so that standard output holds the document alone.
         // One data set: the threads go to the wedges of its calculation.
-        std::ostream& console = o.json == "-" ? err : out;
-        int status = runClassicNamed(dir, names8[0], console, err, keep,
-                                     analysis::ExecutionContext{static_cast<unsigned>(threadsFor(o.jobs))});
+        std::ostream& console = o.json == "-" || o.html == "-" ? err : out;
+        const analysis::ExecutionContext exec = app::withJobs(context, o.jobs);
+        const app::RunClock clock(exec, exec.threads);
+        int status = runClassicNamed(dir, names8[0], console, err, keep, exec, ReportsOpen::OnAcceptance);
         console.flush();
         status = reportPlotErrors(status);
         if (kept.data) {
             try {
-                const nlohmann::ordered_json j = runJson(names8[0], *kept.data, *kept.point);
-                writeOutput(o.json, j.dump(1) + '\n', out);
-            } catch (const std::exception& e) {
+                nlohmann::ordered_json j = runJson(names8[0], *kept.data, *kept.point);
+                j["run"] = runRecordJson(clock.finish(kept.point->nodeUpdates));
+                if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
+                if (!o.html.empty()) {
+                    std::vector<plots::Picture> pictures;
+                    if (kept.point->outcome.completed()) {
+                        try {
+                            pictures = runPictures(*kept.point, names8[0]);
+                        } catch (const std::runtime_error& e) {
+                            err << "talwen: the report has no pictures: " << e.what() << '\n';
+                            status = std::max(status, kExitInputError);
+                        }
+                    }
+                    writeOutput(o.html, runReportHtml(j, pictures, reportMaking()), out);
+                }
+            } catch (const std::runtime_error& e) {
                 err << "talwen: " << e.what() << '\n';
                 status = std::max(status, kExitInputError);
             }
@@ -145,7 +150,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     batch::Observer observer;
     if (!o.plots.empty()) observer = plot;
     const int status = batch::runAll(
-        dir, names8, threadsFor(o.jobs),
+        dir, names8, app::withJobs(context, o.jobs),
         [&](const batch::RunOutput& r) {
             out << r.console;
             out.flush();
@@ -156,12 +161,15 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return reportPlotErrors(status);
 }
 
-int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
-    if (!o.vary.empty() || o.thermal) return studyCommand(o, out, err);
+int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                 std::ostream& err) {
+    if (!o.vary.empty() || o.thermal) return studyCommand(o, context, out, err);
     const fs::path dir = o.directory;
+    const analysis::ExecutionContext exec = app::withJobs(context, o.jobs);
     std::string name8;
     sweep::Range range;
-    DataSet data;
+    setup::Accepted in;
+    bool documentOnStdout = false;
     try {
         if (o.speed.empty() && o.load.empty()) throw std::invalid_argument("give one of --speed and --load");
         if (!o.speed.empty() && !o.load.empty()) {
@@ -173,41 +181,33 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         if (!o.coefficients.empty() && range.variable != sweep::Variable::Speed) {
             throw std::invalid_argument("--coefficients needs a speed sweep (--speed)");
         }
-        const int toStdout = (o.csv == "-") + (o.json == "-") + (o.coefficients == "-");
-        if (toStdout > 1) {
-            throw std::invalid_argument("only one of --csv, --json and --coefficients can write to standard "
-                                        "output ('-')");
-        }
-        name8 = o.name.empty() ? controlName(dir) : input::paddedName(o.name);
-        const std::string stem = input::dataSetStem(dir / "DAN", name8);
-        const std::string label = "DAN/" + stem + ".DAN";
-        const std::optional<std::string> text = input::readWholeFile(dir / "DAN" / (stem + ".DAN"));
-        if (!text) throw input::InputError(label + ": cannot open the data set");
-        data = input::DANE(*text, label).data;
-        input::validate(data, label);
+        documentOnStdout = documentOnStandardOutput(
+            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}, {"--html", o.html}});
+        name8 = setup::dataSetName(dir, o.name);
         const std::size_t count = sweep::values(range).size();
-        input::checkMemory(data, safety::memoryLimit(), label, threadCount(o.jobs, count));
-        for (const std::string& w : input::plausibilityWarnings(data)) {
-            err << "talwen: warning: " << label << ": " << w << '\n';
-        }
-    } catch (const std::exception& e) {
+        in = setup::open(dir, name8, exec, study::concurrentPoints(exec, count));
+    } catch (const std::invalid_argument& e) {
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const input::InputError& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
+    setup::printWarnings(err, in.where.label, in.warnings);
+    const DataSet& data = in.data();
 
     std::vector<sweep::Point> points;
+    const app::RunClock clock(exec, study::concurrentPoints(exec, sweep::values(range).size()));
     {
         ProgressBar bar("sweep", ProgressBar::stderrIsTerminal());
-        points = sweep::run(data, range, threadsFor(o.jobs), [&bar](std::size_t done, std::size_t total) {
-            bar.update(done, total);
-        });
+        analysis::ExecutionContext withBar = exec;
+        withBar.progress = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
+        points = sweep::run(data, range, withBar);
     }
-    if (safety::interrupted()) {
+    if (exec.cancel.requested()) {
         const auto done = std::count_if(points.begin(), points.end(),
                                         [](const sweep::Point& p) { return p.status != sweep::kInterrupted; });
-        err << "talwen: sweep interrupted by " << safety::interruptName() << " after " << done << " of "
-            << points.size() << " points; nothing was written\n";
-        return safety::interruptedExitStatus();
+        return interruptedSweep(err, static_cast<std::size_t>(done), points.size());
     }
     const auto atFloor = std::count_if(points.begin(), points.end(), [](const sweep::Point& p) { return p.filmAtFloor; });
     if (atFloor > 0) {
@@ -219,18 +219,49 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
 
     try {
         // A document on standard output stands alone there: no table.
-        const bool documentOnStdout = o.csv == "-" || o.json == "-" || o.coefficients == "-";
         if (!o.quiet && !documentOnStdout) out << sweepTable(points);
         out.flush();
         if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
-        if (!o.json.empty()) writeOutput(o.json, sweepJson(name8, range, points).dump(1) + '\n', out);
-        if (!o.coefficients.empty()) writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
-        if (!o.plots.empty()) writeSweepPlots(points, range.variable, name8, o.plots);
-    } catch (const std::exception& e) {
+        nlohmann::ordered_json doc = sweepJson(name8, range, points);
+        long long nodeUpdates = 0;
+        for (const sweep::Point& p : points) nodeUpdates += p.nodeUpdates;
+        doc["input"] = dataSetJson(data);
+        doc["run"] = runRecordJson(clock.finish(nodeUpdates));
+        if (!o.json.empty()) writeOutput(o.json, doc.dump(1) + '\n', out);
+        if (!o.coefficients.empty()) {
+            if (o.legacyCoefficients) {
+                writeOutput(o.coefficients, coefficientsCsv(points, o.sign), out);
+            } else {
+                const std::vector<std::string> about{
+                    "data set " + trimName(name8) + ", isothermal: the viscosity of the data set (ETA, or the "
+                    "law ILEP at TEMP)"};
+                writeCoefficientTable(o.coefficients, name8, app::coefficientTable(points, o.frame), about, out);
+            }
+        }
+        std::vector<plots::Picture> pictures;
+        if (!o.plots.empty() || !o.html.empty()) pictures = sweepPictures(points, range.variable, name8);
+        if (!o.plots.empty()) writePictures(pictures, name8, o.plots);
+        if (!o.html.empty()) writeOutput(o.html, sweepReportHtml(doc, pictures, reportMaking()), out);
+    } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
     return kExitCompleted;
+}
+
+void writeCoefficientTable(const std::string& file, const std::string& name8, const app::CoefficientTable& table,
+                           const std::vector<std::string>& about, std::ostream& out) {
+    if (isJsonFile(file)) {
+        writeOutput(file, coefficientTableJson(name8, table, about).dump(1) + '\n', out);
+    } else {
+        writeOutput(file, coefficientTableCsv(table, about), out);
+    }
+}
+
+int interruptedSweep(std::ostream& err, std::size_t done, std::size_t total) {
+    err << "talwen: sweep interrupted by " << safety::interruptName() << " after " << done << " of " << total
+        << " points; nothing was written\n";
+    return safety::interruptedExitStatus();
 }
 
 // A --jobs value: 0 (one per core) or a number of threads.
@@ -257,32 +288,61 @@ const CLI::Validator kMemorySize(
     },
     "", "memory size");
 
+namespace {
+
+int commandLine(int argc, char** argv);
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    safety::installInterruptHandlers();
-    if (const char* limit = std::getenv("TALWEN_MEMORY_LIMIT"); limit != nullptr && *limit != '\0') {
-        try {
-            safety::setMemoryLimit(input::parseMemorySize(limit));
-        } catch (const std::exception& e) {
-            std::cerr << "talwen: TALWEN_MEMORY_LIMIT: " << e.what() << '\n';
-            return kExitInputError;
-        }
+    // Every command ends here: a refusal is one line and status 2, a fault of
+    // the program "internal error" and status 3.
+    try {
+        return commandLine(argc, argv);
+    } catch (const input::InputError& e) {
+        std::cout.flush();
+        std::cerr << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const std::invalid_argument& e) {
+        std::cout.flush();
+        std::cerr << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "talwen: internal error: " << e.what() << '\n';
+        return kExitInternalError;
+    } catch (...) {
+        std::cout.flush();
+        std::cerr << "talwen: internal error: an exception of an unknown type\n";
+        return kExitInternalError;
     }
+}
+
+namespace {
+
+int commandLine(int argc, char** argv) {
+    safety::installInterruptHandlers();
+    keepCommandLine(argc, argv);
+    // The execution context of every command: built here, once.
+    analysis::ExecutionContext context = app::contextFromEnvironment(std::cerr);
+    context.cancel = safety::interruptToken();
     // No arguments: the classic run in the current directory, as always.
-    if (argc <= 1) return runClassic(".", std::cout, std::cerr, analysis::ExecutionContext{usableCores()});
+    if (argc <= 1) return runClassic(".", std::cout, std::cerr, context);
 
     CLI::App app{"Hydrodynamic journal bearings: static and dynamic characteristics of the oil film.\n"
                  "Without arguments: the classic run of the data set named in DAN/AANAZWA.",
                  "talwen"};
-    app.set_version_flag("--version", std::string("talwen ") + kVersion);
+    app.set_version_flag("--version", std::string("talwen ") + app::programVersion());
     app.require_subcommand(0, 1);
     app.footer(kExitStatusText);
 
     RunOptions run;
     CLI::App* runCmd = app.add_subcommand(
         "run", "Classic runs of the named data sets, several at once");
-    runCmd->footer("Each run writes its five reports and trailer as a classic run does; the console output\n"
-                   "of each run is printed as one block, in the order the names were given. Exit status:\n"
-                   "the highest of the runs (0 completed, 1 aborted, 2 input error).\n");
+    runCmd->footer("Each run writes its five reports and trailer as a classic run does, created once its data\n"
+                   "set has been read and accepted; the console output of each run is printed as one block, in\n"
+                   "the order the names were given. Exit status: the highest of the runs (0 completed,\n"
+                   "1 aborted, 2 input error, 3 internal error); 130/143 on SIGINT/SIGTERM.\n");
     runCmd->add_option("names", run.names, "Data sets DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")
         ->type_name("NAME");
     runCmd->add_option("-C,--directory", run.directory, "Working directory holding DAN/ and WYN/")
@@ -299,6 +359,11 @@ int main(int argc, char** argv) {
     runCmd->add_option("--json", run.json,
                        "Write every result of the run (one data set) as JSON to FILE ('-' = standard output)")
         ->type_name("FILE");
+    runCmd->add_option("--html", run.html,
+                       "Write the report of the run (one data set) as one self-contained HTML file to FILE: "
+                       "record, inputs, results, coefficients, stability, orbits and pictures ('-' = standard "
+                       "output)")
+        ->type_name("FILE");
     runCmd->add_option("--plots", run.plots,
                        "Write SVG pictures of each completed run into DIR (created if needed): the pressure "
                        "field of every wedge, the bearing seen along its axis, the orbit")
@@ -312,15 +377,19 @@ int main(int argc, char** argv) {
         "Every point is the data set with that one value changed, computed from the data set's own\n"
         "start position; no reports are written. A point that is refused or aborted does not stop\n"
         "the sweep: its status says why. Exit status 0 when the sweep ran, 2 for bad arguments or a\n"
-        "data set that cannot be read.\n"
+        "data set that cannot be read or is refused, 3 internal error, 130/143 stopped by SIGINT/SIGTERM\n"
+        "(nothing is written).\n"
         "With --thermal every point is the operating point at the temperature of its heat balance (as\n"
         "`talwen thermal`, whose options it takes); the table, CSV and JSON add the temperatures and the\n"
         "design checks, and a point whose temperature does not converge says so in its status. --speed\n"
         "and --load together (with --thermal or --vary) make a study over both.\n"
-        "Coefficient table: Kij, Cij = force in direction i per displacement (velocity) in direction j,\n"
-        "the program's Cij and Dij. With --coefficients-sign film (default) they are the derivatives of\n"
-        "the film force on the journal, negative direct terms for a restoring film; rotordynamic\n"
-        "negates all eight (k = -dF/dx).\n");
+        "Coefficient table (--speed ... --coefficients FILE, also with --thermal: at each speed's operating\n"
+        "temperature): columns speed_rpm, frequency_rad_s, kxx, kxy, kyx, kyy [N/m], cxx, cxy, cyx, cyy\n"
+        "[N s/m]; kij = force on the journal in direction i per displacement in direction j; axes x at 0 deg,\n"
+        "y at 90 deg, the shaft turning from x to y. --frame rotor (default): F = -k x - c v (restoring film\n"
+        "positive); film: the derivatives of the film force as the reports print them. FILE ending in .json:\n"
+        "a JSON document with the same arrays. --coefficients-sign film|rotordynamic writes the older table\n"
+        "(K11..K22, C11..C22 = damping) instead.\n");
     sweepCmd->add_option("name", sw.name, "Data set DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")
         ->type_name("NAME");
     sweepCmd->add_option("-C,--directory", sw.directory, "Working directory holding DAN/")
@@ -344,22 +413,37 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     sweepCmd->add_option("--json", sw.json, "Write the points as JSON to FILE ('-' = standard output)")
         ->type_name("FILE");
-    sweepCmd->add_option("--coefficients", sw.coefficients,
-                         "Write the stiffness K11..K22 [N/m] and damping C11..C22 [N s/m] per speed as CSV "
-                         "to FILE (Kij: force i per displacement j)")
-        ->type_name("FILE");
-    sweepCmd->add_option("--coefficients-sign", sign,
-                         "film: derivatives of the film force, as the reports; rotordynamic: negated "
-                         "(k = -dF/dx)")
-        ->check(CLI::IsMember({"film", "rotordynamic"}).description(""))
-        ->type_name("film|rotordynamic")
-        ->capture_default_str();
+    CLI::Option* coefficientsOption =
+        sweepCmd->add_option("--coefficients", sw.coefficients,
+                             "Write the stiffness kxx..kyy [N/m] and damping cxx..cyy [N s/m] per speed as CSV to "
+                             "FILE (a JSON document when FILE ends in .json; kij: force i per displacement j)")
+            ->type_name("FILE");
+    std::string frame = "rotor";
+    CLI::Option* frameOption =
+        sweepCmd->add_option("--frame", frame,
+                             "Frame of the coefficient table: rotor (F = -k x - c v on the journal) or film "
+                             "(derivatives of the film force, as the reports)")
+            ->check(CLI::IsMember({"rotor", "film"}).description(""))
+            ->type_name("rotor|film")
+            ->capture_default_str()
+            ->needs(coefficientsOption);
+    CLI::Option* signOption =
+        sweepCmd->add_option("--coefficients-sign", sign,
+                             "The older table instead (K11..K22, C11..C22 = damping): film: derivatives of the "
+                             "film force, as the reports; rotordynamic: negated (k = -dF/dx)")
+            ->check(CLI::IsMember({"film", "rotordynamic"}).description(""))
+            ->type_name("film|rotordynamic")
+            ->excludes(frameOption);
     sweepCmd->add_flag("-q,--quiet", sw.quiet, "Print no table");
     sweepCmd->add_option("--plots", sw.plots,
                          "Write SVG charts against the swept speed or load into DIR (created if needed): "
                          "position, film, losses, stiffness, damping, stability limit; with --thermal the "
                          "temperatures and, over two items, the safe operating window")
         ->type_name("DIR");
+    sweepCmd->add_option("--html", sw.html,
+                         "Write the report of the sweep or study as one self-contained HTML file to FILE: "
+                         "record, inputs, the table of the points and the charts ('-' = standard output)")
+        ->type_name("FILE");
     CLI::Option* thermalFlag = sweepCmd->add_flag(
         "--thermal", sw.thermal,
         "Compute every point by the heat balance (as `talwen thermal`, with its options below) and add the "
@@ -368,8 +452,32 @@ int main(int argc, char** argv) {
 
     ThermalOptions thermalOptions;
     CLI::App* thermalCmd = addThermalCommand(app, thermalOptions);
+    thermalCmd->add_option("--memory-limit", memoryLimit,
+                           "Refuse a data set whose grid arrays need more memory than SIZE (e.g. 512M, 8G; "
+                           "default 4G or TALWEN_MEMORY_LIMIT)")
+        ->check(kMemorySize)->type_name("SIZE");
     NewOptions nw;
     CLI::App* newCmd = addNewCommand(app, nw);
+
+    ReportOptions rep;
+    CLI::App* reportCmd = app.add_subcommand("report", "The HTML report of the last run of a data set");
+    reportCmd->footer(
+        "The last run of a data set is what its reports in WYN/ hold. The data set is computed again as it\n"
+        "is now (the same numbers on any number of threads; nothing is written into DAN/ or WYN/ but the\n"
+        "report) and its static characteristics must be those of WYN/<name>.CHA: a data set edited since\n"
+        "its last run, or never run, is refused. The report is one self-contained HTML file, as run --html\n"
+        "writes it. Exit status: 0 written, 1 the last run aborted (the report says so), 2 refused.\n");
+    reportCmd->add_option("name", rep.name, "Data set DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")
+        ->type_name("NAME");
+    reportCmd->add_option("-C,--directory", rep.directory, "Working directory holding DAN/ and WYN/")
+        ->check(CLI::ExistingDirectory.description(""))
+        ->type_name("DIR");
+    reportCmd->add_option("--html", rep.html, "The report file (default WYN/<name>.html; '-' = standard output)")
+        ->type_name("FILE");
+    reportCmd->add_option("--memory-limit", memoryLimit,
+                          "Refuse a data set whose grid arrays need more memory than SIZE (e.g. 512M, 8G; "
+                          "default 4G or TALWEN_MEMORY_LIMIT)")
+        ->check(kMemorySize)->type_name("SIZE");
 
     try {
         app.parse(argc, argv);
@@ -378,15 +486,20 @@ int main(int argc, char** argv) {
         return code == 0 ? kExitCompleted : kExitInputError;
     }
 
-    if (!memoryLimit.empty()) safety::setMemoryLimit(input::parseMemorySize(memoryLimit));
-    if (runCmd->parsed()) return runCommand(run, std::cout, std::cerr);
-    if (thermalCmd->parsed()) return thermalCommand(thermalOptions, std::cout, std::cerr);
-    if (newCmd->parsed()) return newCommand(nw, std::cout, std::cerr);
+    if (!memoryLimit.empty()) context.memoryLimit = input::parseMemorySize(memoryLimit);
+    if (runCmd->parsed()) return runCommand(run, context, std::cout, std::cerr);
+    if (thermalCmd->parsed()) return thermalCommand(thermalOptions, context, std::cout, std::cerr);
+    if (newCmd->parsed()) return newCommand(nw, context, std::cout, std::cerr);
+    if (reportCmd->parsed()) return reportCommand(rep, context, std::cout, std::cerr);
     if (sweepCmd->parsed()) {
         sw.sign = sign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
-        return sweepCommand(sw, std::cout, std::cerr);
+        sw.legacyCoefficients = signOption->count() > 0;
+        sw.frame = parseCoefficientFrame(frame);
+        return sweepCommand(sw, context, std::cout, std::cerr);
     }
-    return runClassic(".", std::cout, std::cerr, analysis::ExecutionContext{usableCores()});
+    return runClassic(".", std::cout, std::cerr, context);
 }
+
+}  // namespace
 
 }  // namespace talwen::frontend

@@ -3,10 +3,12 @@
 // has a struct of options so that an option is added in one place.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "analysis/execution.hpp"
 #include "frontend/csv_output.hpp"
 #include "thermal/settings.hpp"
 
@@ -18,6 +20,7 @@ struct RunOptions {
     int jobs = 0;                    // threads, 0 = one per core
     std::string json;                // --json FILE (one data set only)
     std::string plots;               // --plots DIR: SVG pictures of each completed run
+    std::string html;                // --html FILE: the report of the run (one data set only)
 };
 
 struct SweepOptions {
@@ -31,22 +34,51 @@ struct SweepOptions {
     std::string json;                // --json FILE
     std::string coefficients;        // --coefficients FILE
     CoefficientSign sign = CoefficientSign::Film;
+    // --coefficients-sign given: the table as it was before the frames (K.., C.. columns, CSV only)
+    bool legacyCoefficients = false;
+    CoefficientFrame frame = CoefficientFrame::Rotor;  // --frame
     bool quiet = false;              // no table on standard output
     std::string plots;               // --plots DIR: SVG charts of the sweep
+    std::string html;                // --html FILE: the report of the sweep or study
     bool thermal = false;            // --thermal: every point by the heat balance
     thermal::Settings thermalSettings;  // --inlet, the oil, the heat balance, the limits
 };
 
-// The subcommands. Reports and tables go to `out`, error lines to `err`.
-// Return the exit status.
-int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err);
-int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err);
+// The subcommands, each with the execution context main built (threads,
+// cancel token, memory budget, solver path); each takes its data set through
+// the setup (app/setup.hpp). Reports and tables go to `out`, error lines to
+// `err`. Return the exit status.
+int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+               std::ostream& err);
+int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                 std::ostream& err);
 // A sweep with --vary or --thermal: the cartesian product of the varied items
 // (--speed and --load join it as OBR and WZ); with --thermal every point is
 // computed by the heat balance.
-int studyCommand(const SweepOptions& o, std::ostream& out, std::ostream& err);
+int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                 std::ostream& err);
 
-// Parses the command line and runs what it asks for.
+// A sweep or study stopped by an interrupt after `done` of `total` points:
+// says so on `err` and returns 128 + the signal; nothing is written.
+int interruptedSweep(std::ostream& err, std::size_t done, std::size_t total);
+
+// The coefficient table to FILE: a JSON document when FILE ends in ".json",
+// else CSV ('-' = standard output).
+void writeCoefficientTable(const std::string& file, const std::string& name8, const app::CoefficientTable& table,
+                           const std::vector<std::string>& about, std::ostream& out);
+
+// `talwen report NAME`: the HTML report of the last run of a data set.
+struct ReportOptions {
+    std::string directory = ".";
+    std::string name;                // empty = the one in DAN/AANAZWA
+    std::string html;                // FILE; empty = WYN/<stem>.html
+};
+int reportCommand(const ReportOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                  std::ostream& err);
+
+// Parses the command line and runs what it asks for. Exit status: 0
+// completed, 1 aborted by the calculation, 2 refused input, 3 a fault of the
+// program ("talwen: internal error: ..."), 130/143 on SIGINT/SIGTERM.
 int main(int argc, char** argv);
 
 }  // namespace talwen::frontend

@@ -59,6 +59,25 @@ std::string coefficientsCsv(const std::vector<sweep::Point>& points, Coefficient
     return t;
 }
 
+std::string coefficientTableCsv(const app::CoefficientTable& table, const std::vector<std::string>& about) {
+    std::string t;
+    for (const std::string& line : about) t += "# " + line + '\n';
+    for (const std::string& line : app::frameDescription(table.frame)) t += "# " + line + '\n';
+    for (const auto& [speed, status] : table.missing) {
+        t += "# no row at " + csvNumber(speed) + " rpm: " + status + '\n';
+    }
+    for (std::size_t c = 0; c < app::kCoefficientColumns.size(); ++c) {
+        t += (c ? "," : "") + std::string(app::kCoefficientColumns[c]);
+    }
+    t += '\n';
+    const std::size_t rows = table.columns[0].size();
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < table.columns.size(); ++c) t += (c ? "," : "") + csvNumber(table.columns[c][r]);
+        t += '\n';
+    }
+    return t;
+}
+
 std::string sweepTable(const std::vector<sweep::Point>& points) {
     std::string t = report::format(
         R"~(4X, "SPEED", 4X, "LOAD", 7X, "EPS", 4X, "GAM", 5X, "FI", 6X, "GM", 7X, "QC", 7X, "PMAX", 6X, "HMIN", 5X, "OMEGAGR", 3X, "STATUS", /, 4X, "[RPM]", 4X, "[N]", 8X, "[-]", 2X, "[DEG]", 3X, "[DEG]", 3X, "[KW]", 4X, "[M**3/S]", 1X, "[N/M**2]", 5X, "[M]", 4X, "[RAD/S]")~");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/coefficient_table.hpp"
 #include "app/sweep.hpp"
 
 namespace talwen::frontend {
@@ -30,6 +31,12 @@ enum class CoefficientSign {
 // [N/m] and C11 C12 C21 C22 [N s/m], Kij the force in direction i per
 // displacement in direction j. Points that did not complete have no row.
 std::string coefficientsCsv(const std::vector<sweep::Point>& points, CoefficientSign sign);
+
+// The coefficient table over speed in its frame (app/coefficient_table.hpp):
+// comment lines beginning with "# " (data set, conditions, axes, rotation
+// sense, sign, units), then the columns kCoefficientColumns, one row per
+// completed speed at full precision.
+std::string coefficientTableCsv(const app::CoefficientTable& table, const std::vector<std::string>& about);
 
 // The sweep as a fixed-width table for the console (report digits).
 std::string sweepTable(const std::vector<sweep::Point>& points);

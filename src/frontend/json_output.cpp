@@ -1,6 +1,7 @@
 #include "frontend/json_output.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <system_error>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/classic.hpp"
+#include "io/input_error.hpp"
 #include "frontend/columns.hpp"
 #include "model/constants.hpp"
 #include "model/names.hpp"
@@ -188,23 +190,69 @@ json sweepJson(std::string_view name8, const sweep::Range& range, const std::vec
                 {"points", std::move(list)}};
 }
 
+json runRecordJson(const app::RunRecord& r) {
+    return json{{"version", r.version},
+                {"solver_path", r.solverPath},
+                {"threads", r.threads},
+                {"node_updates", r.nodeUpdates},
+                {"wall_time_s", r.wallSeconds}};
+}
+
+bool documentOnStandardOutput(std::initializer_list<OutputOption> outputs) {
+    std::size_t onStdout = 0;
+    for (const OutputOption& o : outputs) onStdout += o.value == "-";
+    if (onStdout > 1) {
+        std::string names;
+        std::size_t i = 0;
+        for (const OutputOption& o : outputs) {
+            if (i > 0) names += i + 1 == outputs.size() ? " and " : ", ";
+            names += o.option;
+            ++i;
+        }
+        throw input::InputError("only one of " + names + " can write to standard output ('-')");
+    }
+    return onStdout == 1;
+}
+
 void writeOutput(const std::string& file, std::string_view text, std::ostream& stdoutStream) {
     if (file == "-") {
         stdoutStream << text;
         stdoutStream.flush();
-        if (!stdoutStream) throw std::runtime_error("standard output: writing failed");
+        if (!stdoutStream) throw input::InputError("standard output: writing failed");
         return;
     }
     errno = 0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
         const int error = errno;
-        throw std::runtime_error(file + ": cannot create the file" +
+        throw input::InputError(file + ": cannot create the file" +
                                  (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
     }
     out << text;
     out.flush();
-    if (!out) throw std::runtime_error(file + ": writing failed");
+    if (!out) throw input::InputError(file + ": writing failed");
+}
+
+nlohmann::ordered_json coefficientTableJson(std::string_view name8, const app::CoefficientTable& table,
+                                            const std::vector<std::string>& about) {
+    nlohmann::ordered_json j{{"data_set", trimName(std::string(name8))},
+                             {"about", about},
+                             {"frame", name(table.frame)},
+                             {"axes", app::frameDescription(table.frame)},
+                             {"units", {{"speed_rpm", "rpm"}, {"frequency_rad_s", "rad/s"}, {"k", "N/m"}, {"c", "N s/m"}}}};
+    for (std::size_t c = 0; c < app::kCoefficientColumns.size(); ++c) {
+        nlohmann::ordered_json values = nlohmann::ordered_json::array();
+        for (double v : table.columns[c]) values.push_back(std::isfinite(v) ? nlohmann::ordered_json(v) : nullptr);
+        j[std::string(app::kCoefficientColumns[c])] = std::move(values);
+    }
+    nlohmann::ordered_json missing = nlohmann::ordered_json::array();
+    for (const auto& [speed, status] : table.missing) missing.push_back({{"speed_rpm", speed}, {"status", status}});
+    j["missing"] = std::move(missing);
+    return j;
+}
+
+bool isJsonFile(std::string_view file) {
+    return file.size() >= 5 && file.substr(file.size() - 5) == ".json";
 }
 
 }  // namespace talwen::frontend

@@ -5,9 +5,12 @@
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
+#include "app/coefficient_table.hpp"
+#include "app/context.hpp"
 #include "app/sweep.hpp"
 #include "model/data_set.hpp"
 #include "model/results.hpp"
@@ -27,8 +30,34 @@ nlohmann::ordered_json runJson(std::string_view name8, const DataSet& ds, const 
 nlohmann::ordered_json sweepJson(std::string_view name8, const sweep::Range& range,
                          const std::vector<sweep::Point>& points);
 
+// The coefficient table over speed: {"data_set", "about": [...], "frame",
+// "axes": [the lines of frameDescription], "units", the arrays of
+// kCoefficientColumns (one value per completed speed), "missing":
+// [{"speed_rpm", "status"}]}.
+nlohmann::ordered_json coefficientTableJson(std::string_view name8, const app::CoefficientTable& table,
+                                            const std::vector<std::string>& about);
+
+// Whether a file name asks for a JSON document (it ends in ".json").
+bool isJsonFile(std::string_view file);
+
+// How a command ran: {"version", "solver_path", "threads", "node_updates",
+// "wall_time_s"}.
+nlohmann::ordered_json runRecordJson(const app::RunRecord& record);
+
+// The rule of standard output: at most one document is written to '-', and a
+// document there stands alone (no table, no console text). `outputs` are the
+// options of a command that write documents, with their values. Throws
+// input::InputError naming the options when more than one of them is "-";
+// returns whether one is.
+struct OutputOption {
+    std::string_view option;  // "--json"
+    const std::string& value;
+};
+bool documentOnStandardOutput(std::initializer_list<OutputOption> outputs);
+
 // Writes `text` to `file`, or to `stdoutStream` when `file` is "-". Throws
-// std::runtime_error naming the file when it cannot be written.
+// input::InputError naming the file when it cannot be written (a file named
+// on the command line that cannot be used is refused input).
 void writeOutput(const std::string& file, std::string_view text, std::ostream& stdoutStream);
 
 }  // namespace talwen::frontend

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/classic.hpp"
+#include "app/setup.hpp"
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 
@@ -197,14 +198,21 @@ CLI::App* addNewCommand(CLI::App& app, NewOptions& o) {
     return cmd;
 }
 
-int newCommand(const NewOptions& o, std::ostream& out, std::ostream& err) {
+int newCommand(const NewOptions& o, const analysis::ExecutionContext& context, std::ostream& out, std::ostream& err) {
     const fs::path dir = o.directory;
     std::string name8;
     std::string text;
+    setup::Located found;
+    std::vector<std::string> warnings;
     try {
         name8 = input::paddedName(o.name);
+        found = setup::locate(dir, name8);
         text = newDataSetText(o);
-    } catch (const std::exception& e) {
+        warnings = setup::acceptValues(input::DANE(text, "new data set").data, "new data set", context);
+    } catch (const std::invalid_argument& e) {
+        err << "talwen new: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const input::InputError& e) {
         err << "talwen new: " << e.what() << '\n';
         return kExitInputError;
     }
@@ -213,10 +221,13 @@ int newCommand(const NewOptions& o, std::ostream& out, std::ostream& err) {
     const fs::path control = dan / "AANAZWA";
     const std::string shown = "DAN/" + name8 + ".DAN";
     std::error_code ec;
-    if (fs::exists(file, ec) || fs::is_symlink(file, ec)) {
-        err << "talwen new: " << shown << " exists; new never overwrites a data set\n";
-        return kExitInputError;
+    for (const fs::path& f : {file, found.file}) {
+        if (fs::exists(f, ec) || fs::is_symlink(f, ec)) {
+            err << "talwen new: " << (f == file ? shown : found.label) << " exists; new never overwrites a data set\n";
+            return kExitInputError;
+        }
     }
+    setup::printWarnings(err, shown, warnings);
     fs::create_directories(dan, ec);
     if (!ec) fs::create_directories(dir / "WYN", ec);
     if (ec) {

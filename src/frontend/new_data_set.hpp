@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "analysis/execution.hpp"
+
 namespace CLI {
 class App;
 }
@@ -37,6 +39,9 @@ CLI::App* addNewCommand(CLI::App& app, NewOptions& o);
 // characters, as the other commands look for it) and DIR/DAN/AANAZWA when
 // there is none; creates DAN/ and WYN/. Refuses (status 2) to overwrite an
 // existing data set. Returns the exit status.
-int newCommand(const NewOptions& o, std::ostream& out, std::ostream& err);
+// The new data set goes through the setup as any other (name, short name:
+// a DAN/<name>.DAN without the blanks counts as existing, validate,
+// plausibility warnings on `err`, the memory budget of `context`).
+int newCommand(const NewOptions& o, const analysis::ExecutionContext& context, std::ostream& out, std::ostream& err);
 
 }  // namespace talwen::frontend

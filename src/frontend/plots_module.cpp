@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -37,9 +38,8 @@ const plots::ModuleApi& loadModule() {
     if (handle == nullptr) throw std::runtime_error("the picture module cannot be loaded (" + why + ")");
     const auto entry = reinterpret_cast<plots::ModuleEntry>(dlsym(handle, plots::kModuleEntry));
     const plots::ModuleApi* api = entry != nullptr ? entry() : nullptr;
-    if (api == nullptr || api->version != plots::kModuleApiVersion || api->writeRunPlots == nullptr ||
-        api->writeSweepPlots == nullptr || api->writeStudyPlots == nullptr ||
-        api->writeThermalStudyPlots == nullptr) {
+    if (api == nullptr || api->version != plots::kModuleApiVersion || api->runPictures == nullptr ||
+        api->sweepPictures == nullptr || api->studyPictures == nullptr) {
         throw std::runtime_error("the picture module " + std::string(kModuleFile) +
                                  " does not belong to this talwen");
     }
@@ -64,24 +64,36 @@ const plots::ModuleApi& module() {
 
 }  // namespace
 
-std::vector<fs::path> writeRunPlots(const OperatingPoint& r, const std::string& name8, const fs::path& dir) {
-    return module().writeRunPlots(r, name8, dir);
+std::vector<plots::Picture> runPictures(const OperatingPoint& r, const std::string& name8) {
+    return module().runPictures(r, name8);
 }
 
-std::vector<fs::path> writeSweepPlots(const std::vector<sweep::Point>& points, sweep::Variable variable,
-                                      const std::string& name8, const fs::path& dir) {
-    return module().writeSweepPlots(points, variable, name8, dir);
+std::vector<plots::Picture> sweepPictures(const std::vector<sweep::Point>& points, sweep::Variable variable,
+                                          const std::string& name8) {
+    return module().sweepPictures(points, variable, name8);
 }
 
-std::vector<fs::path> writeStudyPlots(const std::vector<study::Point>& points, const std::vector<study::Axis>& axes,
-                                      const std::string& name8, const fs::path& dir) {
-    return module().writeStudyPlots(points, axes, name8, dir);
+std::vector<plots::Picture> studyPictures(const std::vector<study::Point>& points,
+                                          const std::vector<study::Axis>& axes, const std::string& name8,
+                                          const plots::WindowLabels* heatBalance) {
+    return module().studyPictures(points, axes, name8, heatBalance);
 }
 
-std::vector<fs::path> writeThermalStudyPlots(const std::vector<study::Point>& points,
-                                             const std::vector<study::Axis>& axes, const std::string& name8,
-                                             const fs::path& dir, const plots::WindowLabels& labels) {
-    return module().writeThermalStudyPlots(points, axes, name8, dir, labels);
+std::vector<fs::path> writePictures(const std::vector<plots::Picture>& pictures, const std::string& name8,
+                                    const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw std::runtime_error("cannot create the folder " + dir.string() + ": " + ec.message());
+    std::vector<fs::path> files;
+    for (const plots::Picture& p : pictures) {
+        const fs::path file = dir / plots::fileName(name8, p);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << p.svg;
+        out.flush();
+        if (!out) throw std::runtime_error("cannot write the picture " + file.string());
+        files.push_back(file);
+    }
+    return files;
 }
 
 }  // namespace talwen::frontend

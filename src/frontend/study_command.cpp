@@ -1,12 +1,17 @@
 // sweep --vary: a study over any data-set items.
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 
 #include "app/classic.hpp"
+#include "app/coefficient_table.hpp"
+#include "app/context.hpp"
+#include "app/setup.hpp"
 #include "app/study.hpp"
 #include "frontend/cli.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/html_report.hpp"
 #include "frontend/progress.hpp"
 #include "frontend/study_output.hpp"
 #include "io/checks.hpp"
@@ -14,6 +19,7 @@
 #include "io/text.hpp"
 #include "frontend/plots_module.hpp"
 #include "plots/labels.hpp"
+#include "plots/units.hpp"
 #include "plots/window_plot.hpp"
 #include "thermal/settings.hpp"
 
@@ -24,114 +30,136 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// The heat balance of every point. The data set's temperature is what the
-// heat balance finds, so TEMP is not an item to vary; nor are the viscosity
-// items ETA and ILEP when the oil is given on the command line.
-study::ThermalMode thermalStudy(const thermal::Settings& settings, const DataSet& data,
-                                const std::vector<study::Axis>& axes) {
-    const bool userOil = !settings.oil.empty() || settings.nu40 || settings.nu100;
-    for (const study::Axis& a : axes) {
-        const std::string_view item = a.item.item->name;
-        if (item == "TEMP" || (userOil && (item == "ETA" || item == "ILEP"))) {
-            throw std::invalid_argument("--thermal: item " + std::string(item) +
-                                        " is not varied: the heat balance finds the temperature and the "
-                                        "viscosity of each point");
-        }
-    }
-    study::ThermalMode mode;
-    mode.options = thermal::optionsFor(settings);
-    mode.lubricant = [settings](const DataSet& ds) { return thermal::lubricantFor(settings, ds); };
-    thermal::checkOptions(mode.lubricant(data), mode.options);  // refuse the options once, not at every point
-    return mode;
-}
-
 json settingsJson(const study::ThermalMode& mode, const std::string& lubricant, const DataSet& data) {
     const thermal::Limits& l = mode.options.limits;
     return json{{"lubricant", lubricant},
                 {"inlet_C", mode.options.inletC},
                 {"heat_to_oil", mode.options.heatToOil},
+                {"heat_balance", thermal::name(mode.options.heatBalance)},
+                {"carry_over", mode.options.carryOver},
                 {"tolerance_K", mode.options.tolerance},
                 {"limits",
                  {{"minimum_film_m", l.minimumFilm_m ? json(*l.minimumFilm_m) : json(nullptr)},
-                  {"minimum_film_default_m", thermal::defaultMinimumFilm(data.D)},
+                  {"minimum_film_default_m", l.filmRule == thermal::FilmRule::Trumpler ? thermal::trumplerMinimumFilm(data.D) : thermal::defaultMinimumFilm(data.D)},
+                  {"minimum_film_rule", l.filmRule == thermal::FilmRule::Trumpler ? "trumpler" : "diameter"},
                   {"outlet_C", l.maxOutletC},
                   {"specific_load_Pa", l.maxSpecificLoad_Pa}}}};
 }
 
 // The limits of the checks, as the window chart names them.
 std::string limitsText(const thermal::Limits& l, const DataSet& data) {
-    const double hLim = l.minimumFilm_m.value_or(thermal::defaultMinimumFilm(data.D));
+    const double hLim = thermal::minimumFilmLimit(l, data.D);
     return "limits: h min ≥ " + plots::number(hLim * 1e6, 3) + " µm" +
-           (l.minimumFilm_m ? "" : " (by diameter)") + ", outlet ≤ " + plots::number(l.maxOutletC, 4) +
+           (l.minimumFilm_m ? "" : l.filmRule == thermal::FilmRule::Trumpler ? " (Trumpler)" : " (by diameter)") + ", outlet ≤ " + plots::number(l.maxOutletC, 4) +
            " °C, W/(L·D) ≤ " + plots::number(l.maxSpecificLoad_Pa / 1e6, 3) +
            " MPa, running speed below the stability limit";
 }
 
 }  // namespace
 
-int studyCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
+int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                 std::ostream& err) {
     const fs::path dir = o.directory;
+    const analysis::ExecutionContext exec = app::withJobs(context, o.jobs);
     std::string name8;
     std::vector<study::Axis> axes;
-    DataSet data;
+    setup::Accepted in;
     std::optional<study::ThermalMode> thermalMode;
     std::string lubricantText;
+    bool documentOnStdout = false;
     try {
         if (!o.coefficients.empty()) {
-            throw std::invalid_argument("--coefficients takes a speed sweep (--speed) without --vary or --thermal");
+            if (!o.vary.empty() || !o.load.empty() || o.speed.empty()) {
+                throw std::invalid_argument("--coefficients takes a speed sweep (--speed) without --vary or --load");
+            }
+            if (o.legacyCoefficients) {
+                throw std::invalid_argument("--coefficients-sign writes the older isothermal table; with --thermal "
+                                            "use --frame rotor|film");
+            }
         }
         if (!o.speed.empty()) axes.push_back(study::parseAxis("OBR=" + o.speed));
         if (!o.load.empty()) axes.push_back(study::parseAxis("WZ=" + o.load));
         for (const std::string& v : o.vary) axes.push_back(study::parseAxis(v));
-        study::pointCount(axes);
+        const std::size_t count = study::pointCount(axes);
         if (!o.plots.empty() && axes.size() > 2) {
             throw std::invalid_argument("--plots draws studies of one or two items (" + std::to_string(axes.size()) +
                                         " are varied)");
         }
-        name8 = o.name.empty() ? input::readControlName(dir / "DAN" / "AANAZWA", "DAN/AANAZWA")
-                               : input::paddedName(o.name);
-        const std::string label = "DAN/" + name8 + ".DAN";
-        const std::optional<std::string> text = input::readWholeFile(dir / "DAN" / (name8 + ".DAN"));
-        if (!text) throw input::InputError(label + ": cannot open the data set");
-        data = input::DANE(*text, label).data;
-        input::validate(data, label);
+        documentOnStdout = documentOnStandardOutput(
+            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}, {"--html", o.html}});
+        name8 = setup::dataSetName(dir, o.name);
+        in = setup::open(dir, name8, exec, study::concurrentPoints(exec, count));
+        study::checkItems(in.data(), axes, in.where.label);
         if (o.thermal) {
-            thermalMode = thermalStudy(o.thermalSettings, data, axes);
-            lubricantText = thermalMode->lubricant(data).description();
+            std::vector<items::Ref> varied;
+            for (const study::Axis& a : axes) varied.push_back(a.item);
+            thermalMode = study::thermalMode(o.thermalSettings, in.data(), varied);
+            lubricantText = thermalMode->lubricant(in.data()).description();
         }
-    } catch (const std::exception& e) {
+    } catch (const std::invalid_argument& e) {
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const input::InputError& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
+    setup::printWarnings(err, in.where.label, in.warnings);
+    const DataSet& data = in.data();
 
     std::vector<study::Point> points;
+    const app::RunClock clock(exec, study::concurrentPoints(exec, study::pointCount(axes)));
     {
         ProgressBar bar("sweep", ProgressBar::stderrIsTerminal());
-        points = study::run(
-            data, axes, o.jobs, [&bar](std::size_t done, std::size_t total) { bar.update(done, total); },
-            thermalMode ? &*thermalMode : nullptr);
+        analysis::ExecutionContext withBar = exec;
+        withBar.progress = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
+        points = study::run(data, axes, withBar, thermalMode ? &*thermalMode : nullptr);
     }
+    if (exec.cancel.requested()) {
+        const auto done = std::count_if(points.begin(), points.end(),
+                                        [](const study::Point& p) { return p.status != study::kInterrupted; });
+        return interruptedSweep(err, static_cast<std::size_t>(done), points.size());
+    }
+    const app::RunRecord record = clock.finish(study::nodeUpdates(points));
 
     try {
-        if (!o.quiet && o.csv != "-") out << studyTable(axes, points);
+        // A document on standard output stands alone there: no table.
+        if (!o.quiet && !documentOnStdout) out << studyTable(axes, points);
         out.flush();
         if (!o.csv.empty()) writeOutput(o.csv, studyCsv(axes, points), out);
-        if (!o.json.empty()) {
-            nlohmann::ordered_json j = studyJson(name8, axes, points);
-            if (thermalMode) j["thermal"] = settingsJson(*thermalMode, lubricantText, data);
-            writeOutput(o.json, j.dump(1) + '\n', out);
-        }
-        if (!o.plots.empty()) {
-            frontend::writeStudyPlots(points, axes, name8, o.plots);
+        nlohmann::ordered_json j = studyJson(name8, axes, points);
+        if (thermalMode) j["thermal"] = settingsJson(*thermalMode, lubricantText, data);
+        j["input"] = dataSetJson(data);
+        j["run"] = runRecordJson(record);
+        if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
+        if (!o.coefficients.empty()) {
+            std::vector<std::string> about{"data set " + trimName(name8)};
             if (thermalMode) {
-                plots::WindowLabels labels;
-                labels.conditions = "inlet " + plots::number(thermalMode->options.inletC, 4) + " °C, " +
-                                    plots::plain(lubricantText);
-                labels.limits = limitsText(thermalMode->options.limits, data);
-                frontend::writeThermalStudyPlots(points, axes, name8, o.plots, labels);
+                const thermal::Options& t = thermalMode->options;
+                about.push_back("at each speed's operating temperature: " + lubricantText + ", inlet " +
+                                input::shortestNumber(t.inletC) + " C, heat balance " +
+                                std::string(thermal::name(t.heatBalance)) +
+                                (t.heatBalance == thermal::HeatBalance::RaimondiBoyd
+                                     ? ", carry-over " + input::shortestNumber(t.carryOver)
+                                     : std::string()) +
+                                ", heat to oil " + input::shortestNumber(t.heatToOil));
             }
+            writeCoefficientTable(o.coefficients, name8, app::coefficientTable(axes[0].values, points, o.frame),
+                                  about, out);
         }
-    } catch (const std::exception& e) {
+        // the charts of one or two items (a study of more has its table only)
+        std::vector<plots::Picture> pictures;
+        if ((!o.plots.empty() || !o.html.empty()) && axes.size() <= 2) {
+            plots::WindowLabels labels;
+            if (thermalMode) {
+                labels.conditions = "inlet " + plots::number(thermalMode->options.inletC, 4) + " °C, " +
+                                    plots::typesetUnits(lubricantText);
+                labels.limits = limitsText(thermalMode->options.limits, data);
+            }
+            pictures = studyPictures(points, axes, name8, thermalMode ? &labels : nullptr);
+        }
+        if (!o.plots.empty()) writePictures(pictures, name8, o.plots);
+        if (!o.html.empty()) writeOutput(o.html, studyReportHtml(j, pictures, reportMaking()), out);
+    } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }

@@ -39,6 +39,16 @@ std::string verdictText(const study::ThermalState& t) {
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
 
+// A value of a varied item as the user wrote it: the values of an axis are
+// FROM + i·STEP, whose last bits are not those of the decimal the user means
+// (1.5e-4 + 2 × 2.5e-5 = 0.00019999999999999998); fifteen significant digits
+// give the decimal back.
+std::string itemValueText(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.15g", v);
+    return buffer;
+}
+
 }  // namespace
 
 namespace {
@@ -60,7 +70,7 @@ std::string thermalStudyTable(const std::vector<study::Axis>& axes, const std::v
                   "[N/M**2]", "[RAD/S]", "[C]", "[C]", "[PA*S]", "");
     t += units + line;
     for (const study::Point& p : points) {
-        for (double v : p.values) t += rightAligned(input::shortestNumber(v), kItemWidth);
+        for (double v : p.values) t += rightAligned(itemValueText(v), kItemWidth);
         const OperatingResults& s = p.results;
         if (p.completed && p.thermal) {
             const study::ThermalState& th = *p.thermal;
@@ -92,7 +102,7 @@ std::string studyTable(const std::vector<study::Axis>& axes, const std::vector<s
                   "[N/M**2]", "[M]", "[RAD/S]");
     t += units + line;
     for (const study::Point& p : points) {
-        for (double v : p.values) t += rightAligned(input::shortestNumber(v), kItemWidth);
+        for (double v : p.values) t += rightAligned(itemValueText(v), kItemWidth);
         const OperatingResults& s = p.results;
         if (p.completed) {
             t += report::format(
@@ -182,11 +192,15 @@ json studyJson(std::string_view name8, const std::vector<study::Axis>& axes, con
             o["reason"] = th.reason;
             o["checks"] = checksJson(th.checks);
             o["verdict"] = verdictJson(th.converged, th.allChecksOk);
+            o["warnings"] = th.warnings;
+            o["start_from_neighbour_C"] = th.inheritedStartC ? json(*th.inheritedStartC) : json(nullptr);
         } else if (thermalColumns) {
             for (const char* key : {"inlet_C", "effective_C", "outlet_C", "viscosity_Pa_s", "density_kg_m3",
                                     "iterations", "converged", "reason", "verdict"})
                 o[key] = nullptr;
             o["checks"] = json::array();
+            o["warnings"] = json::array();
+            o["start_from_neighbour_C"] = nullptr;
         }
         list.push_back(std::move(o));
     }

@@ -12,13 +12,19 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "analysis/operating_point.hpp"
 #include "app/classic.hpp"
+#include "app/safety.hpp"
+#include "app/setup.hpp"
 #include "app/thermal_point.hpp"
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
+#include "frontend/html_report.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/plots_module.hpp"
 #include "frontend/thermal_options.hpp"
 #include "model/names.hpp"
 #include "thermal/thermal.hpp"
@@ -66,11 +72,24 @@ std::string report(const std::string& name8, const thermal::Lubricant& lub, cons
     }
     t += line("inlet %.2f C, heat carried by the oil %.3g, c_p %.0f J/(kg K), tolerance %.3g K", opt.inletC,
               opt.heatToOil, lub.heatCapacity(), opt.tolerance);
+    if (opt.heatBalance == thermal::HeatBalance::Outflow) {
+        t += line("heat balance: outflow (the oil flow QC carries the heat)");
+    } else {
+        t += line("heat balance: raimondi-boyd (inflow Q less half the side leakage Qs carries the heat), "
+                  "carry-over %.3g", opt.carryOver);
+    }
     t += '\n';
-    t += line("  IT   T_EFF[C]   ETA[PA*S]    RO[KG/M3]    GM[KW]      QC[M**3/S]   T_OUT[C]   T_BAL[C]  CHANGE[K]");
+    t += line("  IT   T_EFF[C]   ETA[PA*S]    RO[KG/M3]    GM[KW]      QC[M**3/S]   T_OUT[C]   T_BAL[C]  CHANGE[K]"
+              "  Q_HEAT[M**3/S]");
     for (const thermal::Iteration& it : res.iterations) {
-        t += line("%4d %10.3f %12.5e %9.2f %12.5e %12.5e %10.3f %10.3f %9.3f", it.number, it.effectiveC, it.viscosity,
-                  it.density, it.point.GM_kW, it.point.QC_m3_s, it.outletC, it.balanceEffectiveC, it.change);
+        if (!it.point.completed) {
+            t += line("%4d %10.3f %12.5e %9.2f  ended early: %s", it.number, it.effectiveC, it.viscosity, it.density,
+                      it.point.reason.c_str());
+            continue;
+        }
+        t += line("%4d %10.3f %12.5e %9.2f %12.5e %12.5e %10.3f %10.3f %9.3f  %12.5e", it.number, it.effectiveC,
+                  it.viscosity, it.density, it.point.GM_kW, it.point.QC_m3_s, it.outletC, it.balanceEffectiveC,
+                  it.change, it.heatFlow);
     }
     t += '\n';
     if (!res.converged) {
@@ -82,6 +101,10 @@ std::string report(const std::string& name8, const thermal::Lubricant& lub, cons
     t += line("temperatures: inlet %.2f C, effective %.2f C, outlet %.2f C", res.inletC, res.effectiveC,
               res.outletC);
     t += line("at the effective temperature: viscosity %.5e Pa s, density %.2f kg/m3", res.viscosity, res.density);
+    t += line("flows: inflow Q %.5e m3/s, side leakage Qs %.5e m3/s, carrying the heat %.5e m3/s (%.1f %% of Q), "
+              "QC %.5e m3/s",
+              res.final.inflow_m3_s, res.final.sideLeakage_m3_s, res.heatFlow,
+              res.final.inflow_m3_s > 0 ? 100.0 * res.heatFlow / res.final.inflow_m3_s : 0.0, res.final.QC_m3_s);
     t += '\n';
     if (r) {
         const OperatingResults& s = r->results;
@@ -110,13 +133,29 @@ std::string report(const std::string& name8, const thermal::Lubricant& lub, cons
 json thermalJson(const thermal::Lubricant& lub, const thermal::Options& opt, const thermal::ThermalResult& res) {
     json iterations = json::array();
     for (const thermal::Iteration& it : res.iterations) {
+        if (!it.point.completed) {
+            iterations.push_back({{"iteration", it.number},
+                                  {"effective_C", it.effectiveC},
+                                  {"viscosity_Pa_s", it.viscosity},
+                                  {"density_kg_m3", it.density},
+                                  {"completed", false},
+                                  {"reason", it.point.reason}});
+            continue;
+        }
         iterations.push_back({{"iteration", it.number},
                               {"effective_C", it.effectiveC},
                               {"viscosity_Pa_s", it.viscosity},
                               {"density_kg_m3", it.density},
+                              {"completed", true},
+                              {"from_last_equilibrium", it.fromLastEquilibrium},
                               {"GM_kW", it.point.GM_kW},
                               {"QC_m3_s", it.point.QC_m3_s},
+                              {"inflow_m3_s", it.point.inflow_m3_s},
+                              {"side_leakage_m3_s", it.point.sideLeakage_m3_s},
+                              {"heat_flow_m3_s", it.heatFlow},
                               {"HMIN_m", it.point.HMIN_m},
+                              {"film_minimum_m", it.point.filmMinimum_m},
+                              {"film_inlet_C", it.filmInletC},
                               {"outlet_C", it.outletC},
                               {"balance_effective_C", it.balanceEffectiveC},
                               {"change_K", it.change}});
@@ -145,7 +184,16 @@ json thermalJson(const thermal::Lubricant& lub, const thermal::Options& opt, con
                 {"reason", res.reason},
                 {"heat_to_oil", opt.heatToOil},
                 {"tolerance_K", opt.tolerance},
-                {"flow", "QC"},
+                {"heat_balance", thermal::name(opt.heatBalance)},
+                {"carry_over", opt.carryOver},
+                {"flow", opt.heatBalance == thermal::HeatBalance::Outflow ? "QC" : "Q - Qs/2"},
+                {"inflow_m3_s", number(res.final.inflow_m3_s)},
+                {"side_leakage_m3_s", number(res.final.sideLeakage_m3_s)},
+                {"heat_flow_m3_s", number(res.heatFlow)},
+                {"film_minimum_m", number(res.final.filmMinimum_m)},
+                {"start_EPS", number(res.pointData.EPS)},
+                {"start_GAM_deg", number(res.pointData.GAM)},
+                {"warnings", res.warnings},
                 {"lubricant", lubricant},
                 {"history", iterations}};
 }
@@ -156,72 +204,108 @@ CLI::App* addThermalCommand(CLI::App& app, ThermalOptions& o) {
     CLI::App* cmd = app.add_subcommand(
         "thermal", "Operating temperature by heat balance, results at that temperature and design checks");
     cmd->footer(
-        "The viscosity is taken at the effective temperature T_eff = (T_in + T_out)/2 with\n"
-        "T_out = T_in + k*GM/(rho*c_p*QC); the operating point is computed again from the data set's own\n"
-        "start until the heat balance gives back T_eff within the tolerance. Without --oil or --nu40/--nu100\n"
+        "The viscosity is taken at the effective temperature T_eff = T_in + dT/2 with\n"
+        "k*GM = rho*c_p*dT*(Q - Qs/2) (raimondi-boyd: inflow Q, side leakage Qs) or dT = k*GM/(rho*c_p*QC)\n"
+        "(outflow); the operating point is computed again, from the last equilibrium, until the heat balance\n"
+        "gives back T_eff within the tolerance. Without --oil or --nu40/--nu100\n"
         "the data set's viscosity law is used (ILEP; with ILEP = 0 the constant ETA: one calculation).\n"
         "No reports are written and the data set is not touched. Exit status: 0 converged (the checks'\n"
-        "verdict is in the output), 1 a calculation ended early or no convergence, 2 refused input.\n");
+        "verdict is in the output), 1 a calculation ended early or no convergence, 2 refused input,\n"
+        "3 internal error, 130/143 stopped by SIGINT/SIGTERM (nothing is written).\n");
     cmd->add_option("name", o.name, "Data set DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")->type_name("NAME");
     cmd->add_option("-C,--directory", o.directory, "Working directory holding DAN/")
         ->check(CLI::ExistingDirectory.description(""))
         ->type_name("DIR");
     addThermalOptions(*cmd, o.settings);
+    cmd->add_option("--html", o.html,
+                    "Write the report (heat balance, design checks, results, coefficients, stability, pictures) "
+                    "as one self-contained HTML file to FILE ('-' = standard output, alone)")
+        ->type_name("FILE");
     cmd->add_option("--json", o.json, "Write the thermal result, the checks and the results as JSON to FILE "
                                       "('-' = standard output, alone)")
         ->type_name("FILE");
     return cmd;
 }
 
-int thermalCommand(const ThermalOptions& o, std::ostream& out, std::ostream& err) {
+int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                   std::ostream& err) {
     const fs::path dir = o.directory;
     std::string name8;
-    DataSet data;
+    setup::Accepted in;
     thermal::Options opt;
     std::optional<thermal::Lubricant> lub;
     try {
-        name8 = o.name.empty() ? input::readControlName(dir / "DAN" / "AANAZWA", "DAN/AANAZWA")
-                               : input::paddedName(o.name);
-        const std::string label = "DAN/" + name8 + ".DAN";
-        const std::optional<std::string> text = input::readWholeFile(dir / "DAN" / (name8 + ".DAN"));
-        if (!text) throw input::InputError(label + ": cannot open the data set");
-        data = input::DANE(*text, label).data;
-        input::validate(data, label);
-
+        documentOnStandardOutput({{"--json", o.json}, {"--html", o.html}});
+        name8 = setup::dataSetName(dir, o.name);
+        in = setup::open(dir, name8, context);
         opt = thermal::optionsFor(o.settings);
-        lub = thermal::lubricantFor(o.settings, data);
-    } catch (const std::exception& e) {
+        lub = thermal::lubricantFor(o.settings, in.data());
+        thermal::checkOptions(*lub, opt);
+    } catch (const std::invalid_argument& e) {
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    } catch (const input::InputError& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
+    setup::printWarnings(err, in.where.label, in.warnings);
+    const DataSet& data = in.data();
 
+    // One calculation at a time: all the threads of the command go to it.
     thermal::ThermalRun run;
+    const app::RunClock clock(context, context.threads);
+    long long nodeUpdates = 0;  // of every calculation of the heat balance
     try {
-        run = thermal::solveOperatingPoint(data, *lub, opt);
+        bool first = true;
+        run = thermal::solveOperatingPoint(data, *lub, opt, [&](const DataSet& d) {
+            NullEvents events;
+            OperatingPoint op = analysis::computeOperatingPoint(d, events, context);
+            if (std::exchange(first, false)) safety::testPause("thermal-point", context.cancel);
+            nodeUpdates += op.nodeUpdates;
+            return op;
+        });
     } catch (const std::invalid_argument& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
+    if (context.cancel.requested()) {
+        err << "talwen: thermal: interrupted by " << safety::interruptName() << "; nothing was written\n";
+        return safety::interruptedExitStatus();
+    }
     const thermal::ThermalResult& res = run.result;
+    // The warnings of the run, as `run` gives them: the data set's
+    // implausible values, then what the heat balance and the film say.
+    const std::string label = "DAN/" + name8 + ".DAN";
+    for (const std::string& w : input::plausibilityWarnings(data)) err << "talwen: warning: " << label << ": " << w << '\n';
+    for (const std::string& w : res.warnings) err << "talwen: warning: " << label << ": " << w << '\n';
 
     const OperatingPoint* results = res.converged && run.point ? &*run.point : nullptr;
     try {
-        if (o.json != "-") {
+        if (o.json != "-" && o.html != "-") {
             out << report(name8, *lub, opt, res, results);
             out.flush();
         }
-        if (!o.json.empty()) {
+        if (!o.json.empty() || !o.html.empty()) {
             const std::string status =
                 res.converged ? "completed" : (res.completed ? "not converged: " : "aborted: ") + res.reason;
             json j = results ? runJson(name8, data, *results)
                              : json{{"data_set", trimName(name8)}, {"input", dataSetJson(data)}};
             j["status"] = status;
+            std::vector<std::string> warnings = input::plausibilityWarnings(data);
+            warnings.insert(warnings.end(), res.warnings.begin(), res.warnings.end());
+            j["warnings"] = warnings;
             j["thermal"] = thermalJson(*lub, opt, res);
             j["checks"] = checksJson(res.checks);
             j["verdict"] = verdictJson(res.converged, res.allChecksOk);
-            writeOutput(o.json, j.dump(1) + '\n', out);
+            j["run"] = runRecordJson(clock.finish(nodeUpdates));
+            if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
+            if (!o.html.empty()) {
+                std::vector<plots::Picture> pictures;
+                if (results) pictures = runPictures(*results, name8);
+                writeOutput(o.html, runReportHtml(j, pictures, reportMaking()), out);
+            }
         }
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }

@@ -33,6 +33,15 @@ void addThermalOptions(CLI::App& cmd, thermal::Settings& s, CLI::Option* mode) {
     keep(cmd.add_option("--heat-to-oil", s.heatToOil, "Fraction of the power loss carried away by the oil")
              ->type_name("F")
              ->capture_default_str());
+    keep(cmd.add_option("--heat-balance", s.heatBalance,
+                        "Flow that carries the heat: raimondi-boyd (default: inflow less half the side leakage) "
+                        "or outflow (the oil flow QC)")
+             ->type_name("METHOD")
+             ->check(CLI::IsMember({"raimondi-boyd", "outflow"})));
+    keep(cmd.add_option("--carry-over", s.carryOver,
+                        "Fraction of the hot oil leaving the wedges that comes round again with the supply oil "
+                        "(raimondi-boyd; default 0)")
+             ->type_name("F"));
     keep(cmd.add_option("--tolerance", s.tolerance, "Convergence tolerance of the effective temperature [K]")
              ->type_name("K")
              ->capture_default_str());
@@ -45,6 +54,17 @@ void addThermalOptions(CLI::App& cmd, thermal::Settings& s, CLI::Option* mode) {
              ->type_name("T_C"));
     keep(cmd.add_option("--h-lim", s.hLim, "Least minimum film thickness [m] (default by diameter: 3..10 um)")
              ->type_name("M"));
+    keep(cmd.add_option("--film-rule", s.filmRule,
+                        "Least minimum film without --h-lim: diameter (default, 3..10 um by diameter) or trumpler "
+                        "(5 um + 4e-5 D)")
+             ->type_name("RULE")
+             ->check(CLI::IsMember({"diameter", "trumpler"})));
+    keep(cmd.add_option("--startup-load", s.startupLoad,
+                        "Start-up check: load on the bearing at start-up [N] (default: the data set's WZ)")
+             ->type_name("N"));
+    keep(cmd.add_option("--p-startup", s.pStartup,
+                        "Start-up check: highest W_start/(L*D) [Pa] (default 2.07e6)")
+             ->type_name("PA"));
     keep(cmd.add_option("--t-max", s.tMax, "Highest oil outlet temperature [C] (default 100)")->type_name("C"));
     keep(cmd.add_option("--p-max", s.pMax, "Highest mean specific load W/(L*D) [Pa] (default 5e6)")->type_name("PA"));
     if (mode) {

@@ -7,9 +7,11 @@
 #include <tuple>
 
 #include "film/viscosity.hpp"
+#include "io/item_values.hpp"
 #include "io/memory.hpp"
 #include "io/text.hpp"
 #include "model/derived.hpp"
+#include "model/items.hpp"
 #include "model/plausibility.hpp"
 
 namespace talwen::input {
@@ -36,6 +38,19 @@ double turnAngle(double deg) {
     return a < 0 ? a + 360.0 : a;
 }
 
+// Angles are compared with a tolerance far above the rounding of numbers
+// written with a few decimals (292.022 - 652.022 is -360.00000000000006 in
+// binary) and far below any groove or overlap one would mean: a wedge that
+// ends where the next begins, or a turn later, meets it.
+constexpr double kAngleTolerance = 1e-9;  // degrees
+
+// The angle from `from` forward to `to` around the bore, in [0, 360); gaps
+// within the tolerance of a whole turn are the groove of width 0.
+double forwardGap(double from, double to) {
+    const double gap = turnAngle(to - from);
+    return gap > 360.0 - kAngleTolerance ? 0.0 : gap;
+}
+
 // The wedges lie around the bore one after another, in the order given, none
 // longer than a turn and none over another: grooves lie between them.
 void checkWedgeLayout(const DataSet& ds, std::string_view label) {
@@ -47,7 +62,6 @@ void checkWedgeLayout(const DataSet& ds, std::string_view label) {
                shortestNumber(at(ds.FIKW, k)) + " deg)";
     };
     const auto refuse = [&](const std::string& why) { throw InputError(std::string(label) + ": record C: " + why); };
-    constexpr double kSlack = 1e-9;  // degrees: wedges that meet at a groove of width 0 do not overlap
     constexpr double kMaxAngle = 720.0;
 
     for (int k = 1; k <= n; ++k) {
@@ -59,7 +73,7 @@ void checkWedgeLayout(const DataSet& ds, std::string_view label) {
                                  shortestNumber(kMaxAngle) + " .. " + shortestNumber(kMaxAngle) + " deg");
             }
         }
-        if (!std::isfinite(span(k)) || span(k) > 360.0 + kSlack) {
+        if (!std::isfinite(span(k)) || span(k) > 360.0 + kAngleTolerance) {
             refuse(wedgeText(k) + " spans " + shortestNumber(span(k)) + " deg, more than a full turn of 360 deg");
         }
     }
@@ -69,7 +83,7 @@ void checkWedgeLayout(const DataSet& ds, std::string_view label) {
             for (int turn = -1; turn <= 1; ++turn) {
                 const double low = std::max(a, b + 360.0 * turn);
                 const double high = std::min(a + span(i), b + span(j) + 360.0 * turn);
-                if (high - low > kSlack) {
+                if (high - low > kAngleTolerance) {
                     refuse(wedgeText(i) + " and " + wedgeText(j) + " overlap by " + shortestNumber(high - low) +
                            " deg; each wedge must end before the next one starts");
                 }
@@ -82,18 +96,28 @@ void checkWedgeLayout(const DataSet& ds, std::string_view label) {
     for (int k = 1; k <= n; ++k) {
         const int prev = k == 1 ? n : k - 1;
         const double end = at(ds.FIKW, prev);
-        const double gap = turnAngle(at(ds.FIPW, k) - end);
+        const double gap = forwardGap(end, at(ds.FIPW, k));
         // The groove is measured from the angles as given, with at most one
         // turn added: a wedge given a turn later would make it a turn wider.
+        // Within the tolerance of 0 (or of -360, a turn before) it is the
+        // groove of width 0.
         double groove = at(ds.FIPW, k) - end;
-        if (groove < 0) groove += 360.0;
-        if (groove < -kSlack || groove >= 360.0 + kSlack || std::fabs(groove - gap) > 1e-6) {
+        // A start a hair before the end of the previous wedge (two spellings
+        // of one angle) would make the groove between them a whole turn.
+        if (groove < 0.0 && groove >= -kAngleTolerance) {
+            refuse(wedgeText(k) + " starts " + shortestNumber(-groove) + " deg before the end of " +
+                   wedgeText(prev) + ", which would make the groove between them a full turn; give the end of " +
+                   "the one and the start of the other the same angle");
+        }
+        if (groove < -kAngleTolerance) groove += 360.0;
+        if (std::fabs(groove) <= kAngleTolerance) groove = 0.0;
+        if (groove < 0.0 || groove > 360.0 - kAngleTolerance || std::fabs(groove - gap) > 1e-6) {
             refuse(wedgeText(k) + " does not start within one turn after the end of " + wedgeText(prev) +
                    "; give the angles of the wedges within one turn of each other");
         }
         for (int m = 1; m <= n; ++m) {
             if (m == k || m == prev) continue;
-            if (turnAngle(at(ds.FIPW, m) - end) < gap) {
+            if (forwardGap(end, at(ds.FIPW, m)) < gap - kAngleTolerance) {
                 refuse("the wedges are not in order around the bore: after " + wedgeText(prev) + " comes " +
                        wedgeText(m) + ", not wedge " + std::to_string(k) +
                        "; list them in the order they follow one another");
@@ -276,6 +300,17 @@ void validate(const DataSet& ds, std::string_view label) {
                    "must be an even number of at least 2 (Simpson's rule needs an even number of intervals)");
         }
     };
+
+    // What the reader cannot read, a data set made elsewhere (a study, the
+    // Python module) cannot hold either.
+    for (const items::Item& item : items::all()) {
+        if (item.integer) continue;
+        const int wedges = item.perWedge ? std::clamp(ds.LKL, 0, kMaxWedges) : 1;
+        for (int k = 1; k <= wedges; ++k) {
+            const items::Ref ref{&item, item.perWedge ? k : 0};
+            checkItemValue(label, ref, items::get(ds, ref));
+        }
+    }
 
     if (ds.ILEP == 0) {
         positive('A', 6, "ETA", ds.ETA);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "io/item_values.hpp"
 #include "io/text.hpp"
 #include "model/names.hpp"
 
@@ -178,9 +179,9 @@ private:
             !after.empty() && std::all_of(after.begin(), after.end(), [](char c) { return isDigit(c); });
         if (!hasIntegerForm(before) || !digitsOnly) return;
         suspect_ = "line " + std::to_string(line + 1) + " has '" + printable(s.substr(begin, end - begin)) +
-                   "', read as the two values " + std::string(before) + " and " + std::string(after) +
-                   ": a comma separates values, the decimal separator is a point (write " + std::string(before) +
-                   "." + std::string(after) + ")";
+                   "', read as the two values " + printable(before) + " and " + printable(after) +
+                   ": a comma separates values, the decimal separator is a point (write " + printable(before) +
+                   "." + printable(after) + ")";
         suspectInRecord_ = true;
     }
 
@@ -229,7 +230,7 @@ private:
             int value = 0;
             const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
             if (r.ec != std::errc{} || r.ptr != digits.data() + digits.size()) {
-                fail(line, record, items, i, shown + " is out of the range of an integer");
+                fail(line, record, items, i, integerOutOfRange(token));
             }
             *item.integer = value;
         } else {
@@ -240,7 +241,7 @@ private:
             double value = 0;
             const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
             if (r.ec != std::errc{} || r.ptr != digits.data() + digits.size()) {
-                fail(line, record, items, i, shown + " is out of the range of a real number");
+                fail(line, record, items, i, realOutOfRange(token));
             }
             *item.real = value;
         }
@@ -290,10 +291,10 @@ std::string paddedName(std::string_view name) {
     // A name of blanks only would name the file "        .DAN".
     if (name.find_first_not_of(' ') == std::string_view::npos) throw InputError("data-set name: empty");
     if (name.size() > kNameLength) {
-        throw InputError("data-set name '" + std::string(name) + "': longer than 8 characters");
+        throw InputError("data-set name '" + printable(name) + "': longer than 8 characters");
     }
     const std::string name8 = padName(name);
-    checkName(name8, "data-set name '" + std::string(name) + "'");
+    checkName(name8, "data-set name '" + printable(name) + "'");
     return name8;
 }
 
@@ -312,7 +313,7 @@ std::vector<std::string> paddedNames(const std::vector<std::string>& names) {
     std::set<std::string> seen;
     for (const std::string& n : names) {
         std::string name8 = paddedName(n);
-        if (!seen.insert(name8).second) throw InputError("data-set name '" + n + "': given more than once");
+        if (!seen.insert(name8).second) throw InputError("data-set name '" + printable(n) + "': given more than once");
         out.push_back(std::move(name8));
     }
     return out;

@@ -31,7 +31,8 @@ std::string shortestNumber(double v) {
 std::string printable(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
-    for (const char c : s) {
+    const bool cut = s.size() > kMostShownCharacters;
+    for (const char c : cut ? s.substr(0, kMostShownCharacters - 8) : s) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7f) {
             out += "\\x";
@@ -41,6 +42,7 @@ std::string printable(std::string_view s) {
             out += c;
         }
     }
+    if (cut) out += "... (" + std::to_string(s.size()) + " characters)";
     return out;
 }
 

@@ -26,7 +26,12 @@ std::vector<Line> splitLines(std::string_view text);
 // The shortest text that reads back to the same double ("0.1", "1e-05").
 std::string shortestNumber(double v);
 
-// `s` with control characters shown as \xNN.
+// Most characters of a text a message shows.
+inline constexpr std::size_t kMostShownCharacters = 40;
+
+// `s` with control characters shown as \xNN, for a one-line message; a text
+// longer than kMostShownCharacters as its beginning and its length:
+// "12345678901234567890123456789012... (1048576 characters)".
 std::string printable(std::string_view s);
 
 // The contents of a regular file, or nothing when it cannot be read.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "io/atomic_file.hpp"
 #include "io/text.hpp"
 #include "model/names.hpp"
 
@@ -48,10 +49,6 @@ std::string_view firstLineEnding(std::string_view text) {
     const std::size_t nl = text.find('\n');
     return nl != std::string_view::npos && nl > 0 && text[nl - 1] == '\r' ? "\r\n" : "\n";
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -97,64 +94,29 @@ void replaceFile(const std::filesystem::path& file, std::string_view content) {
 }
 
 bool replaceFile(const std::filesystem::path& file, std::string_view content, const ReplaceSteps& steps) {
-    std::error_code ec;
-    fs::path target = file;
-    if (fs::is_symlink(target, ec)) {
-        // Replace the file the link points to, not the link.
-        fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
-    }
+    // Beside the file (a link: the file it points to), flushed to the disk
+    // before the rename; temporaries of runs that died are removed first.
+    files::AtomicFile out(file);
     const std::string shown = file.string();
-    const fs::path folder = target.parent_path();
-    const std::string base = target.filename().string();
-
-    fs::path temp;
-    std::unique_ptr<std::FILE, FileCloser> out;
-    for (int attempt = 0; attempt < 1000 && !out; ++attempt) {
-        temp = folder / ("." + base + ".tmp" + std::to_string(attempt));
-        errno = 0;
-        out.reset(std::fopen(temp.c_str(), "wbx"));  // fails when the name is taken
-        if (!out && errno != EEXIST) {
-            throw InputError(shown + ": cannot create the temporary file " + temp.string() + ": " +
-                             std::generic_category().message(errno));
-        }
-    }
-    if (!out) throw InputError(shown + ": cannot create a temporary file next to it");
-
-    const auto removeTemp = [&] {
-        out.reset();
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-    };
     const auto abandon = [&](std::string_view what, int err) {
-        removeTemp();
-        throw InputError(shown + ": " + std::string(what) + ": " + std::generic_category().message(err));
+        out.abandon();
+        throw files::WriteError(shown + ": " + std::string(what) + ": " + files::reason(err), err);
     };
+    const std::string temp = out.temporary().string();
 
     errno = 0;
-    const bool written = steps.write ? steps.write(out.get(), content)
-                                     : std::fwrite(content.data(), 1, content.size(), out.get()) == content.size() &&
-                                           std::fflush(out.get()) == 0;
-    if (!written) abandon("cannot write the temporary file " + temp.string(), errno);
-    errno = 0;
-    if (std::fclose(out.release()) != 0) abandon("cannot write the temporary file " + temp.string(), errno);
+    const bool written = steps.write ? steps.write(out.stream(), content) && std::fflush(out.stream()) == 0
+                                     : out.write(content);
+    if (!written) abandon("cannot write the temporary file " + temp, errno != 0 ? errno : EIO);
+    if (const int err = out.close(); err != 0) abandon("cannot write the temporary file " + temp, err);
 
-    if (fs::exists(target, ec)) {
-        const fs::perms perms = fs::status(target, ec).permissions();
-        if (!ec) fs::permissions(temp, perms, ec);
-    }
     if (steps.beforeRename && !steps.beforeRename()) {
-        removeTemp();
+        out.abandon();
         return false;
     }
-    int renameError = 0;
-    if (steps.rename) {
-        renameError = steps.rename(temp, target);
-    } else {
-        fs::rename(temp, target, ec);
-        renameError = ec.value();
-    }
+    const int renameError = steps.rename ? steps.rename(out.temporary(), out.target()) : out.rename();
     if (renameError != 0) abandon("cannot replace the file", renameError);
+    if (steps.rename) out.abandon();  // renamed by the caller's step: nothing left to remove
     return true;
 }
 

@@ -104,6 +104,25 @@ std::string Ref::text() const {
     return t;
 }
 
+int position(const Ref& ref) {
+    int before = 0;     // items of the record before this one
+    int perWedge = 0;   // per-wedge items of the record
+    bool seen = false;
+    for (const Item& i : kItems) {
+        if (i.record != ref.item->record) continue;
+        if (&i == ref.item) seen = true;
+        if (!seen) ++before;
+        if (i.perWedge || i.perPad) ++perWedge;
+    }
+    if (!ref.item->perWedge && !ref.item->perPad) return before + 1;
+    return perWedge * (ref.wedge - 1) + before + 1;
+}
+
+bool present(const DataSet& ds, const Ref& ref) {
+    if (ref.item->perPad) return ref.wedge <= ds.NPAD;
+    return !ref.item->perWedge || ref.wedge <= ds.LKL;
+}
+
 Ref parse(std::string_view text) {
     Ref ref;
     const std::size_t open = text.find('(');

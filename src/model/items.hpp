@@ -43,6 +43,16 @@ struct Ref {
     std::string text() const;  // "OBR", "FIPW(2)"
 };
 
+// The number of the item in its record, as the reader counts the values:
+// "record B item 5 (CR)"; per-wedge items wedge by wedge, FIPW(1) FIKW(1)
+// FIPW(2) ... (FIKW(2) is item 4 of record C); per-pad items pad by pad,
+// PADARC(1) .. NPFIP(1) PADARC(2) ... (PIVOT(2) is item 8 of record J).
+int position(const Ref& ref);
+
+// Whether the data set has the item: a per-wedge item only for its wedges
+// 1 .. LKL, a per-pad item only for its pads 1 .. NPAD.
+bool present(const DataSet& ds, const Ref& ref);
+
 // Reads "OBR", "FIPW(2)" (the wedge number NKL as in the data set, 1 .. 4)
 // or "PRELD(3)" (the pad number, 1 .. 12).
 // Throws std::invalid_argument naming the text for an unknown item, a

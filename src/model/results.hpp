@@ -31,6 +31,8 @@ struct FilmResults {
     double WX = 0, WY = 0;  // film force on the journal
     double friction = 0;    // friction force, power-loss integral (GM)
     double flow = 0;        // oil flow (QC)
+    double inflow = 0;      // oil entering the wedges, summed (through the first line, or the side leakage when larger)
+    double sideLeakage = 0; // leakage through the bush edges, summed
     Matrix2 stiffness{};    // C11 C12 / C21 C22
     Matrix2 damping{};      // D11 D12 / D21 D22
     double PMAX = 0;        // peak pressure [P0]
@@ -94,6 +96,13 @@ struct OperatingResults {
     double oilFlow = 0;      // [m³/s] (QC)
     double pmax = 0;         // peak pressure [Pa] (PMAX)
     double hmin = 0;         // minimum film thickness [m] (HMIN)
+    double inflow = 0;       // [m³/s] entering the wedges: through each wedge's first line, or its side
+                             // leakage when that is larger (then oil enters at its last line too). Not in the reports.
+    double sideLeakage = 0;  // [m³/s] out through the bush edges (not in the reports)
+    // [m] the thinnest film of the bore at the operating point before the
+    // floor HGRW raises it (HMIN shows the floor); negative when EPS >= 1
+    // puts the journal through the bore. Not in the reports.
+    double filmMinimum = 0;
     double forceX = 0;       // film force x [N] (WX)
     double forceY = 0;       // film force y [N] (WY)
     double SOZ = 0;          // load number of the static load WZ/F0 [-]

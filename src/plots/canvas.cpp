@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -79,16 +80,14 @@ Span span(const std::vector<double>& values, bool fromZero) {
     return s;
 }
 
-Canvas::Canvas(const std::filesystem::path& file, int width, int height, double textScale)
-    : lock_(drawingLock()), scale_(textScale) {
-    {
-        std::ofstream probe(file, std::ios::binary | std::ios::trunc);
-        if (!probe) throw std::runtime_error("cannot write the picture " + file.string());
-    }
-    PLINT stream = 0;
-    plmkstrm(&stream);
+Canvas::Canvas(int width, int height, double textScale) : lock_(drawingLock()), scale_(textScale) {
+    std::FILE* stream = open_memstream(&text_, &size_);
+    if (stream == nullptr) throw std::runtime_error("no memory for a picture");
+    PLINT plStream = 0;
+    plmkstrm(&plStream);
     plsdev("svg");
-    plsfnam(file.string().c_str());
+    plsfile(stream);  // PLplot closes it when the picture ends
+    open_ = true;
     plspage(0, 0, width, height, 0, 0);
     plscmap0n(static_cast<PLINT>(std::size(kPalette)));
     for (int i = 0; i < static_cast<int>(std::size(kPalette)); ++i)
@@ -99,9 +98,26 @@ Canvas::Canvas(const std::filesystem::path& file, int width, int height, double 
     plschr(0.0, scale_);
     plwidth(1.0);
     plcol0(kBlack);
+    // tick labels up to 99999 written out, not as a multiple of 10⁴
+    plsxax(5, 0);
+    plsyax(5, 0);
 }
 
-Canvas::~Canvas() { plend1(); }
+void Canvas::end() {
+    if (!open_) return;
+    open_ = false;
+    plend1();
+}
+
+Canvas::~Canvas() {
+    end();
+    std::free(text_);
+}
+
+std::string Canvas::finish() {
+    end();
+    return std::string(text_ != nullptr ? text_ : "", size_);
+}
 
 void Canvas::textScale(double scale) { plschr(0.0, scale * scale_); }
 

@@ -6,7 +6,7 @@
 
 #include "plots/labels.hpp"
 
-#include <filesystem>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -58,12 +58,14 @@ struct LegendEntry {
 
 class Canvas {
 public:
-    // Opens `file` for a picture of width x height points (the file is
-    // created or emptied first, so that an unwritable path is an exception,
-    // not PLplot's exit). Holds the drawing lock until destroyed. Text
-    // scales given to the members below are relative to `textScale`.
-    Canvas(const std::filesystem::path& file, int width, int height, double textScale = 0.8);
+    // Starts a picture of width x height points, drawn into memory. Holds
+    // the drawing lock until destroyed. Text scales given to the members
+    // below are relative to `textScale`.
+    Canvas(int width, int height, double textScale = 0.8);
     ~Canvas();
+    // Ends the picture and returns the SVG document; nothing can be drawn
+    // after it.
+    std::string finish();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
@@ -106,8 +108,15 @@ public:
     void textScale(double scale);
 
 private:
+    void end();
+
     std::unique_lock<std::mutex> lock_;
     double scale_;
+    // The memory stream PLplot writes into (it closes the stream itself when
+    // the picture ends), and the text it fills.
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    bool open_ = false;
 };
 
 }  // namespace talwen::plots

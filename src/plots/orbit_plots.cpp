@@ -18,7 +18,6 @@
 
 namespace talwen::plots::detail {
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -79,15 +78,15 @@ struct OrbitDrawing {
 
 }  // namespace
 
-fs::path bearingPicture(const OperatingPoint& r, const std::string& title, const fs::path& file) {
+std::string bearingPicture(const OperatingPoint& r, const std::string& title) {
     const Geometry& geo = r.derived.geometry;
     const double DEG = kDeg;
     const double EPS = r.EPS, GAM = r.GAM;
     const double lim = boreReach(geo) + 0.4;
     const double jx = EPS * std::cos(GAM), jy = EPS * std::sin(GAM);
 
-    Canvas c(file, kSquareWidth, kSquareHeight);
-    c.frameSquare(0.13, 0.93, 0.27, 0.89);
+    Canvas c(kSquareWidth, kSquareHeight);
+    c.frameSquare(0.13, 0.93, 0.32, 0.89);
     c.window(-lim, lim, -lim, lim);
     c.segment(-lim, 0, lim, 0, kLightGrey, 1.0);
     c.segment(0, -lim, 0, lim, kLightGrey, 1.0);
@@ -102,6 +101,33 @@ fs::path bearingPicture(const OperatingPoint& r, const std::string& title, const
             head);
     c.markers({jx}, {jy}, kBlack, 1.6);
     c.markers({0.0}, {0.0}, kGrey, 0.8);
+
+    // The sense of rotation: the program measures its angles in it, from +x
+    // towards +y, so the journal turns counter-clockwise in this view.
+    {
+        const double PI = kPi;
+        const double radius = lim - 0.13;
+        std::vector<double> ax, ay;
+        arc(0.0, 0.0, radius, 0.62 * PI, 0.88 * PI, ax, ay);
+        c.line(ax, ay, kDarkBlue, 2.0);
+        // the head along the tangent at the end of the arc
+        const double a = 0.88 * PI, ex = radius * std::cos(a), ey = radius * std::sin(a);
+        const double tx = -std::sin(a), ty = std::cos(a), back = 0.12 * lim;
+        c.arrow(ex - back * tx, ey - back * ty, ex + 0.02 * tx, ey + 0.02 * ty, kDarkBlue, 2.0, 0.08 * lim);
+        c.text(radius * std::cos(0.75 * PI) + 0.06, radius * std::sin(0.75 * PI) - 0.13, 0.0, "rotation", kDarkBlue,
+               0.9);
+    }
+
+    // The place of the minimum film on the bore, and the line from the
+    // journal centre to it.
+    const ThinnestFilm thin = thinnestFilm(r);
+    const bool hasThin = thin.wedge > 0;
+    if (hasThin) {
+        const auto K = static_cast<std::size_t>(thin.wedge);
+        const double bx = geo.boreX[K] + std::cos(thin.angle), by = geo.boreY[K] + std::sin(thin.angle);
+        c.segment(jx, jy, bx, by, kOrange, 2.0);
+        c.markers({bx}, {by}, kOrange, 1.6);
+    }
 
     c.box("bcnst", "bcnstv");
     c.edgeText("t", 3.2, 0.5, 0.5, title + ": bearing seen along its axis", kBlack, 1.25);
@@ -127,11 +153,17 @@ fs::path bearingPicture(const OperatingPoint& r, const std::string& title, const
                        LegendEntry::Kind::Line, kSolid, 2.5});
     entries.push_back({"carried load " + number(carried, 5) + " N at " + degrees(FI / DEG), kBlue,
                        LegendEntry::Kind::Line, kSolid, 4.5});
-    c.legend(entries, 0.13, 0.02, 1);
-    return file;
+    if (hasThin)
+        entries.push_back({"minimum film h min = " + number(thin.film * 1e6, 4) + " µm at " +
+                               degrees(thin.angle / DEG) + " (wedge " + std::to_string(thin.wedge) + ")",
+                           kOrange, LegendEntry::Kind::Marker});
+    entries.push_back({"sense of rotation (angles are measured in it)", kDarkBlue, LegendEntry::Kind::Line, kSolid,
+                       2.0});
+    c.legend(entries, 0.13, 0.015, 1);
+    return c.finish();
 }
 
-fs::path orbitPicture(const OperatingPoint& r, const std::string& title, const fs::path& file) {
+std::string orbitPicture(const OperatingPoint& r, const std::string& title) {
     const Geometry& geo = r.derived.geometry;
     const auto& dyn = r.dynamics;
     const double jx = r.EPS * std::cos(r.GAM), jy = r.EPS * std::sin(r.GAM);
@@ -145,7 +177,7 @@ fs::path orbitPicture(const OperatingPoint& r, const std::string& title, const f
     // the enlarged view: the orbits about the operating point
     const double zoom = reach > 0 ? std::min(lim, 1.15 * reach) : 0.1 * lim;
 
-    Canvas c(file, kOrbitWidth, kOrbitHeight);
+    Canvas c(kOrbitWidth, kOrbitHeight);
     const auto axes = [&](double x0, double x1, double y0, double y1) {
         c.segment(x0, 0, x1, 0, kLightGrey, 1.0);
         c.segment(0, y0, 0, y1, kLightGrey, 1.0);
@@ -166,7 +198,7 @@ fs::path orbitPicture(const OperatingPoint& r, const std::string& title, const f
     c.edgeText("l", 4.2, 0.5, 0.5, "y/CR [-]");
 
     // enlarged about the operating point
-    c.frameSquare(0.56, 0.96, 0.33, 0.88);
+    c.frameSquare(0.58, 0.97, 0.33, 0.88);
     c.window(jx - zoom, jx + zoom, jy - zoom, jy + zoom);
     drawBore(c, geo, false);
     // phase 0 is labelled unless the two orbits put it close together
@@ -184,7 +216,7 @@ fs::path orbitPicture(const OperatingPoint& r, const std::string& title, const f
     c.box("bcnst", "bcnstv");
     c.edgeText("t", 1.0, 0.5, 0.5, "enlarged about the operating point", kBlack, 0.95);
     c.edgeText("b", 3.2, 0.5, 0.5, "x/CR [-]");
-    c.edgeText("l", 4.2, 0.5, 0.5, "y/CR [-]");
+    c.edgeText("l", 5.4, 0.5, 0.5, "y/CR [-]");
 
     const std::string what = dyn.rotor ? "orbits of the journal and rotor centres"
                                        : "orbit of the journal centre";
@@ -226,7 +258,7 @@ fs::path orbitPicture(const OperatingPoint& r, const std::string& title, const f
     entries.push_back({"bore (clearance circle)", kGrey, LegendEntry::Kind::Line, kSolid, 2.0});
     entries.push_back({"area enlarged on the right", kGrey, LegendEntry::Kind::Line, kDotted, 1.0});
     c.legend(entries, 0.07, 0.02, 1);
-    return file;
+    return c.finish();
 }
 
 }  // namespace talwen::plots::detail

@@ -22,33 +22,38 @@ inline std::string fileStem(std::string_view name8) {
     return stem.empty() ? "talwen" : stem;
 }
 
-// Writes the run's pictures into `dir` (created if needed) and returns the
-// files written, in this order:
-//   <stem>_pressure_wedge<N>.svg  for each wedge N = 1 .. LKL: the pressure
-//                                 field as a map over angle and axial position,
-//                                 below it the mid-plane pressure and the film
-//                                 thickness against the angle;
-//   <stem>_bearing.svg            the bore with its wedges and grooves seen
-//                                 along the axis, the journal centre, the load
-//                                 and the carried-load directions;
-//   <stem>_orbit.svg              the orbit of the journal centre (and of the
-//                                 rotor centre when the run computed it) in
-//                                 the clearance circle.
-// Throws std::runtime_error (std::filesystem::filesystem_error included) when
-// the folder or a file cannot be written. Safe to call from several threads.
-std::vector<std::filesystem::path> writeRunPlots(const OperatingPoint& r, const std::string& name8,
-                                                 const std::filesystem::path& dir);
+// One picture: an SVG document and what it shows.
+struct Picture {
+    std::string name;     // the end of its file name: "pressure_wedge2", "bearing", "sweep_film"
+    std::string caption;  // what it shows, in words: "pressure field of wedge 2"
+    std::string svg;      // the whole SVG document
+};
 
-// Writes the sweep charts into `dir` (created if needed) and returns the files
-// written: <stem>_sweep_position.svg (eccentricity, attitude angle),
-// _sweep_film.svg (minimum film, peak pressure), _sweep_losses.svg (power loss,
-// flow), _sweep_stiffness.svg, _sweep_damping.svg (the eight coefficients) and
-// _sweep_stability.svg (stability limit and running speed), all against the
-// swept variable. Only completed points are drawn; the charts say how many
-// points did not complete. Errors and threads as writeRunPlots.
-std::vector<std::filesystem::path> writeSweepPlots(const std::vector<sweep::Point>& points,
-                                                   sweep::Variable variable,
-                                                   const std::string& name8,
-                                                   const std::filesystem::path& dir);
+// The file name of a picture of a data set: "<stem>_<name>.svg".
+inline std::string fileName(std::string_view name8, const Picture& p) { return fileStem(name8) + "_" + p.name + ".svg"; }
+
+// The pictures of a run, in this order:
+//   pressure_wedge<N>  for each wedge N = 1 .. LKL: the pressure field as a
+//                      map over angle and axial position, below it the
+//                      mid-plane pressure and the film thickness against the
+//                      angle;
+//   bearing            the bore with its wedges and grooves seen along the
+//                      axis, the sense of rotation, the journal centre, the
+//                      place of the minimum film, the load and the carried
+//                      load;
+//   orbit              the orbit of the journal centre (and of the rotor
+//                      centre when the run computed it) in the clearance
+//                      circle.
+// Safe to call from several threads (the pictures are drawn one at a time).
+std::vector<Picture> runPictures(const OperatingPoint& r, const std::string& name8);
+
+// The charts of a sweep against the swept speed or load: sweep_position
+// (eccentricity, attitude angle), sweep_film (minimum film, peak pressure),
+// sweep_losses (power loss, flow), sweep_stiffness, sweep_damping (the eight
+// coefficients) and sweep_stability (stability limit and running speed, the
+// onset of instability marked). Only completed points are drawn; the charts
+// say how many points did not complete.
+std::vector<Picture> sweepPictures(const std::vector<sweep::Point>& points, sweep::Variable variable,
+                                   const std::string& name8);
 
 }  // namespace talwen::plots

@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "model/constants.hpp"
+#include "model/names.hpp"
 #include "plots/canvas.hpp"
 #include "plots/plots.hpp"
 
 namespace talwen::plots {
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,6 +27,15 @@ struct Curve {
     int colour = kBlue;
     int style = kSolid;
 };
+
+// Whether two curves lie within a line width of each other everywhere
+// (relative to the height of the chart).
+bool coincide(const std::vector<double>& a, const std::vector<double>& b, double height) {
+    if (a.empty() || a.size() != b.size() || !(height > 0)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(std::fabs(a[i] - b[i]) <= 0.005 * height)) return false;
+    return true;
+}
 
 // What every chart of one sweep shares.
 struct Sweep {
@@ -47,11 +57,10 @@ void heading(Canvas& c, const Sweep& s, const std::string& what, const std::stri
 
 // Two quantities of different units: the first on the left axis, the second
 // on the right one.
-fs::path twoAxisChart(const Sweep& s, const fs::path& file, const std::string& what,
-                      const Curve& left, const Curve& right) {
+std::string twoAxisChart(const Sweep& s, const std::string& what, const Curve& left, const Curve& right) {
     const Span xs = span(s.x);
     const Span ls = span(left.y), rs = span(right.y);
-    Canvas c(file, kChartWidth, kChartHeight);
+    Canvas c(kChartWidth, kChartHeight);
     c.frame(0.12, 0.86, 0.22, 0.85);
     c.window(xs.lo, xs.hi, ls.lo, ls.hi);
     c.line(s.x, left.y, left.colour, 2.5);
@@ -67,18 +76,25 @@ fs::path twoAxisChart(const Sweep& s, const fs::path& file, const std::string& w
     c.legend({{left.label, left.colour, LegendEntry::Kind::Line, kSolid, 2.5},
               {right.label, right.colour, LegendEntry::Kind::Line, kDashed, 2.5}},
              0.12, 0.03, 2);
-    return file;
+    return c.finish();
 }
 
 // Several quantities of one unit on one axis.
-fs::path oneAxisChart(const Sweep& s, const fs::path& file, const std::string& what,
-                      const std::string& yLabel, const std::vector<Curve>& curves,
-                      const std::string& extra = {}) {
+std::string oneAxisChart(const Sweep& s, const std::string& what, const std::string& yLabel,
+                         const std::vector<Curve>& curves, const std::string& extra = {}) {
     std::vector<double> all;
     for (const Curve& cv : curves) all.insert(all.end(), cv.y.begin(), cv.y.end());
     const Span xs = span(s.x);
     const Span ys = span(all);
-    Canvas c(file, kChartWidth, kChartHeight);
+    // Curves that lie on one another would hide each other: say so.
+    std::string overlap;
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        for (std::size_t j = i + 1; j < curves.size(); ++j) {
+            if (coincide(curves[i].y, curves[j].y, ys.hi - ys.lo))
+                overlap += (overlap.empty() ? "" : ";  ") + curves[i].label + " and " + curves[j].label;
+        }
+    }
+    Canvas c(kChartWidth, kChartHeight);
     c.frame(0.12, 0.95, 0.22, 0.85);
     c.window(xs.lo, xs.hi, ys.lo, ys.hi);
     if (ys.lo < 0 && ys.hi > 0) c.segment(xs.lo, 0.0, xs.hi, 0.0, kLightGrey, 1.0);
@@ -91,30 +107,49 @@ fs::path oneAxisChart(const Sweep& s, const fs::path& file, const std::string& w
     c.box("bcnst", "bcnstv");
     c.edgeText("l", 3.8, 0.5, 0.5, yLabel);
     heading(c, s, what, extra);
+    if (!overlap.empty())
+        c.edgeText("b", 4.8, 0.5, 0.5, overlap + " coincide: drawn on top of each other", kDarkRed, 0.9);
     c.legend(entries, 0.12, 0.03, 4);
-    return file;
+    return c.finish();
 }
 
-fs::path stabilityChart(const Sweep& s, sweep::Variable variable, const fs::path& file) {
-    const double PI = kPi;
-    // the limit where the formula gives a real speed
+std::string stabilityChart(const Sweep& s, sweep::Variable variable) {
+    // The limit where the formula gives a real speed, as a shaft speed [rpm]
+    // beside the running speed.
+    const double toRpm = 30.0 / kPi;
     std::vector<double> limX, limY;
     for (std::size_t i = 0; i < s.points.size(); ++i) {
         const double w = s.points[i]->OMEGAGR;
         if (std::isfinite(w) && w > 0) {
             limX.push_back(s.x[i]);
-            limY.push_back(w);
+            limY.push_back(w * toRpm);
         }
     }
     std::vector<double> runY;
-    for (const sweep::Point* p : s.points) runY.push_back(PI * p->speed / 30.0);
+    for (const sweep::Point* p : s.points) runY.push_back(p->speed);
+
+    // The onset of instability: where the limit falls below the running
+    // speed between two neighbouring points (no limit counts as stable).
+    std::vector<double> onsetX, onsetY;
+    const auto reserve = [&](std::size_t i) {
+        const double w = s.points[i]->OMEGAGR;
+        return std::isfinite(w) && w > 0 ? w * toRpm - runY[i] : std::numeric_limits<double>::infinity();
+    };
+    for (std::size_t i = 1; i < s.points.size(); ++i) {
+        const double a = reserve(i - 1), b = reserve(i);
+        if (a > 0 && b <= 0) {
+            const double t = std::isfinite(a) ? a / (a - b) : 1.0;
+            onsetX.push_back(s.x[i - 1] + t * (s.x[i] - s.x[i - 1]));
+            onsetY.push_back(runY[i - 1] + t * (runY[i] - runY[i - 1]));
+        }
+    }
 
     std::vector<double> all = limY;
     all.insert(all.end(), runY.begin(), runY.end());
     const Span xs = span(s.x);
     const Span ys = span(all, true);
-    Canvas c(file, kChartWidth, kChartHeight);
-    c.frame(0.12, 0.95, 0.22, 0.85);
+    Canvas c(kChartWidth, kChartHeight);
+    c.frame(0.13, 0.95, 0.22, 0.85);
     c.window(xs.lo, xs.hi, ys.lo, ys.hi);
     c.line(s.x, runY, kBlack, 2.0, kDashed);
     c.line(limX, limY, kRed, 2.5);
@@ -129,42 +164,45 @@ fs::path stabilityChart(const Sweep& s, sweep::Variable variable, const fs::path
         }
     }
     if (!noLimitX.empty()) c.markers(noLimitX, noLimitY, kGreen, 1.3);
+    const bool bySpeed = variable == sweep::Variable::Speed;
+    for (std::size_t k = 0; k < onsetX.size(); ++k) {
+        c.segment(onsetX[k], ys.lo, onsetX[k], ys.hi, kPurple, 1.5, kDotted);
+        c.markers({onsetX[k]}, {onsetY[k]}, kPurple, 1.8);
+        const double f = (onsetX[k] - xs.lo) / (xs.hi - xs.lo);
+        const std::string at = bySpeed ? number(onsetX[k], 4) + " rpm" : number(onsetX[k], 4) + " kN";
+        c.text(onsetX[k] + (f > 0.6 ? -0.01 : 0.01) * (xs.hi - xs.lo), ys.lo + 0.06 * (ys.hi - ys.lo),
+               f > 0.6 ? 1.0 : 0.0, "onset " + at, kPurple, 0.9);
+    }
     c.box("bcnst", "bcnstv");
-    c.edgeText("l", 3.8, 0.5, 0.5, "angular speed ω [rad/s]");
+    c.edgeText("l", 5.0, 0.5, 0.5, "shaft speed [rpm]");
     std::string extra = "stable where the running speed lies below the limit";
     const std::size_t missing = s.points.size() - limX.size();
     if (missing > 0)
         extra += ";  " + std::to_string(missing) + " point" + (missing == 1 ? " has" : "s have") +
                  " no limit: stable at all speeds (marked at the top)";
     heading(c, s, "stability limit", extra);
-    const std::string running = variable == sweep::Variable::Speed
-                                    ? "running speed ω = π·n/30"
-                                    : "running speed ω = π·n/30 (n fixed)";
-    std::vector<LegendEntry> entries = {{"stability limit ω#dgr#u", kRed, LegendEntry::Kind::Line, kSolid, 2.5},
+    const std::string running = bySpeed ? "running speed n" : "running speed n (fixed)";
+    std::vector<LegendEntry> entries = {{"stability limit n#dgr#u = 30·ω#dgr#u/π", kRed, LegendEntry::Kind::Line, kSolid, 2.5},
                                         {running, kBlack, LegendEntry::Kind::Line, kDashed, 2.0}};
     if (missing > 0) entries.push_back({"no limit: stable at all speeds", kGreen, LegendEntry::Kind::Marker});
-    c.legend(entries, 0.12, 0.03, 2);
-    return file;
+    if (!onsetX.empty())
+        entries.push_back({"onset of instability", kPurple, LegendEntry::Kind::Marker});
+    c.legend(entries, 0.13, 0.03, 2);
+    return c.finish();
 }
 
 }  // namespace
 
-std::vector<fs::path> writeSweepPlots(const std::vector<sweep::Point>& points,
-                                      sweep::Variable variable, const std::string& name8,
-                                      const fs::path& dir) {
-    fs::create_directories(dir);
-    const std::string stem = fileStem(name8);
+std::vector<Picture> sweepPictures(const std::vector<sweep::Point>& points, sweep::Variable variable,
+                                   const std::string& name8) {
     const bool bySpeed = variable == sweep::Variable::Speed;
-    const auto value = [bySpeed](const sweep::Point& p) { return bySpeed ? p.speed : p.load; };
+    // the load in kN, as engineers read it
+    const auto value = [bySpeed](const sweep::Point& p) { return bySpeed ? p.speed : p.load * 1e-3; };
 
     Sweep s;
-    {
-        std::string name(name8);
-        const auto end = name.find_last_not_of(' ');
-        s.title = plain(end == std::string::npos ? std::string() : name.substr(0, end + 1));
-    }
+    s.title = plain(trimName(name8));
     s.against = bySpeed ? "speed" : "load";
-    s.xLabel = bySpeed ? "speed n [rpm]" : "load W [N]";
+    s.xLabel = bySpeed ? "speed n [rpm]" : "load W [kN]";
     for (const sweep::Point& p : points)
         if (p.completed) s.points.push_back(&p);
     std::stable_sort(s.points.begin(), s.points.end(),
@@ -182,26 +220,31 @@ std::vector<fs::path> writeSweepPlots(const std::vector<sweep::Point>& points,
         for (const sweep::Point* p : s.points) y.push_back(get(p->results));
         return y;
     };
-    const auto file = [&](const char* what) { return dir / (stem + "_sweep_" + what + ".svg"); };
 
-    std::vector<fs::path> files;
-    files.push_back(twoAxisChart(
-        s, file("position"), "eccentricity and attitude angle",
-        {"eccentricity ratio ε [-]", series([](const OperatingResults& r) { return r.eps; }), kBlue},
-        // The attitude angle from the load line to the line of centres, in the
-        // direction of rotation (GAM is the absolute angle of the journal centre).
-        {"attitude angle GAM − FI [deg]",
-         series([](const OperatingResults& r) { return std::fmod(r.gamDeg - r.fiDeg + 720.0, 360.0); }), kRed}));
-    files.push_back(twoAxisChart(
-        s, file("film"), "minimum film and peak pressure",
-        {"minimum film h min [µm]", series([](const OperatingResults& r) { return r.hmin * 1e6; }),
-         kBlue},
-        {"peak pressure p max [N/m²]", series([](const OperatingResults& r) { return r.pmax; }),
-         kRed}));
-    files.push_back(twoAxisChart(
-        s, file("losses"), "power loss and oil flow",
-        {"power loss [kW]", series([](const OperatingResults& r) { return r.powerLoss; }), kRed},
-        {"oil flow [m³/s]", series([](const OperatingResults& r) { return r.oilFlow; }), kBlue}));
+    std::vector<Picture> pictures;
+    pictures.push_back(
+        {"sweep_position", "eccentricity and attitude angle against " + s.against,
+         twoAxisChart(
+             s, "eccentricity and attitude angle",
+             {"eccentricity ratio ε [-]", series([](const OperatingResults& r) { return r.eps; }), kBlue},
+             // The attitude angle from the load line to the line of centres, in the
+             // direction of rotation (GAM is the absolute angle of the journal centre).
+             {"attitude angle GAM − FI [deg]",
+              series([](const OperatingResults& r) { return std::fmod(r.gamDeg - r.fiDeg + 720.0, 360.0); }),
+              kRed})});
+    pictures.push_back(
+        {"sweep_film", "minimum film and peak pressure against " + s.against,
+         twoAxisChart(s, "minimum film and peak pressure",
+                      {"minimum film h min [µm]", series([](const OperatingResults& r) { return r.hmin * 1e6; }),
+                       kBlue},
+                      {"peak pressure p max [MPa]", series([](const OperatingResults& r) { return r.pmax * 1e-6; }),
+                       kRed})});
+    pictures.push_back(
+        {"sweep_losses", "power loss and oil flow against " + s.against,
+         twoAxisChart(s, "power loss and oil flow",
+                      {"power loss [kW]", series([](const OperatingResults& r) { return r.powerLoss; }), kRed},
+                      {"oil flow [l/min]", series([](const OperatingResults& r) { return r.oilFlow * 60000.0; }),
+                       kBlue})});
 
     static constexpr std::array<const char*, 8> kNames = {"C11", "C21", "C12", "C22",
                                                           "D11", "D21", "D12", "D22"};
@@ -212,18 +255,22 @@ std::vector<fs::path> writeSweepPlots(const std::vector<sweep::Point>& points,
         for (std::size_t i = 0; i < 4; ++i) {
             const std::size_t item = static_cast<std::size_t>(group) * 4 + i;
             curves.push_back({kNames[item],
-                              series([item](const OperatingResults& r) { return reportOrder(r.stiffness, r.damping)[item]; }),
+                              series([item](const OperatingResults& r) {
+                                  return 1e-6 * reportOrder(r.stiffness, r.damping)[item];
+                              }),
                               kColours[i], kStyles[i]});
         }
         const bool stiffness = group == 0;
-        files.push_back(oneAxisChart(
-            s, file(stiffness ? "stiffness" : "damping"),
-            stiffness ? "stiffness coefficients" : "damping coefficients",
-            stiffness ? "stiffness [N/m]" : "damping [N·s/m]", curves,
-            "ij: film force in direction i from a motion in direction j (1 = x, 2 = y), signs as in .WSP"));
+        pictures.push_back(
+            {stiffness ? "sweep_stiffness" : "sweep_damping",
+             std::string(stiffness ? "stiffness" : "damping") + " coefficients against " + s.against,
+             oneAxisChart(s, stiffness ? "stiffness coefficients" : "damping coefficients",
+                          stiffness ? "stiffness [MN/m]" : "damping [MN·s/m]", curves,
+                          "ij: film force in direction i from a motion in direction j (1 = x, 2 = y), signs as "
+                          "in .WSP")});
     }
-    files.push_back(stabilityChart(s, variable, file("stability")));
-    return files;
+    pictures.push_back({"sweep_stability", "stability limit against " + s.against, stabilityChart(s, variable)});
+    return pictures;
 }
 
 }  // namespace talwen::plots

@@ -11,10 +11,11 @@
 
 #include "plots/canvas.hpp"
 #include "plots/plots.hpp"
+#include "plots/units.hpp"
+#include "model/names.hpp"
 
 namespace talwen::plots {
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,10 +28,7 @@ constexpr std::array<const char*, std::size(thermal::kCheckNames)> kFailureText 
 constexpr std::array<int, std::size(thermal::kCheckNames)> kFailureColour = {kRed, kOrange, kPurple, kBlue};
 constexpr std::array<int, 5> kMixed = {kDarkRed, kBrown, kPink, kTeal, kDarkBlue};
 
-std::string axisLabel(const study::Axis& a) {
-    return std::string(a.item.item->meaning) + " " + plain(a.item.text()) + " [" + std::string(a.item.item->unit) +
-           "]";
-}
+std::string axisLabel(const study::Axis& a) { return plain(axisTitle(a.item)); }
 
 // The cell edges of sorted grid values: midway between neighbours, half a
 // step beyond the ends (a unit around a single value).
@@ -95,14 +93,14 @@ std::string windowText(const WindowCell& c) {
     return t;
 }
 
-fs::path writeWindowPlot(const std::vector<study::Point>& points, const std::vector<study::Axis>& axes,
-                         const std::string& name8, const fs::path& dir, const WindowLabels& labels) {
+std::string windowPicture(const std::vector<study::Point>& points, const std::vector<study::Axis>& axes,
+                          const std::string& name8, const WindowLabels& labels) {
     if (axes.size() != 2) throw std::invalid_argument("the safe operating window takes a study of two items");
-    fs::create_directories(dir);
-    const std::string stem = fileStem(name8);
-    const fs::path file = dir / (stem + "_study_window.svg");
-
-    std::vector<double> xs = axes[0].values, ys = axes[1].values;
+    // the grid in the units the axes show
+    const double fx = shown(axes[0].item).factor, fy = shown(axes[1].item).factor;
+    std::vector<double> xs, ys;
+    for (double v : axes[0].values) xs.push_back(v * fx);
+    for (double v : axes[1].values) ys.push_back(v * fy);
     std::sort(xs.begin(), xs.end());
     std::sort(ys.begin(), ys.end());
     const std::vector<double> xe = edges(xs), ye = edges(ys);
@@ -112,7 +110,7 @@ fs::path writeWindowPlot(const std::vector<study::Point>& points, const std::vec
     std::map<Key, std::size_t> counts;
     for (const study::Point& p : points) {
         const WindowCell c = windowCell(p);
-        grid[indexOf(xs, p.values[0])][indexOf(ys, p.values[1])] = c;
+        grid[indexOf(xs, p.values[0] * fx)][indexOf(ys, p.values[1] * fy)] = c;
         ++counts[Key{c}];
     }
     std::map<Key, int> colours;
@@ -129,16 +127,17 @@ fs::path writeWindowPlot(const std::vector<study::Point>& points, const std::vec
         colours[key] = colour;
     }
 
-    Canvas canvas(file, kWidth, kHeight);
+    Canvas canvas(kWidth, kHeight);
     // the title and the conditions across the page, the map at the left,
     // the legend at its right
     canvas.frame(0.04, 0.96, 0.2, 0.86);
-    const std::string title = plain(stem == "talwen" ? std::string() : stem);
+    const std::string title = plain(trimName(name8));
     canvas.edgeText("t", 4.4, 0.5, 0.5, (title.empty() ? "" : title + ": ") + "safe operating window (heat balance)",
                     kBlack, 1.3);
-    if (!labels.conditions.empty()) canvas.edgeText("t", 2.6, 0.5, 0.5, labels.conditions, kBlack, 0.9);
-    if (!labels.limits.empty()) canvas.edgeText("t", 1.2, 0.5, 0.5, labels.limits, kBlack, 0.9);
-    canvas.frame(0.12, 0.62, 0.12, 0.86);
+    if (!labels.conditions.empty())
+        canvas.edgeText("t", 2.6, 0.5, 0.5, plain(typesetUnits(labels.conditions)), kBlack, 0.9);
+    if (!labels.limits.empty()) canvas.edgeText("t", 1.2, 0.5, 0.5, plain(typesetUnits(labels.limits)), kBlack, 0.9);
+    canvas.frame(0.11, 0.58, 0.12, 0.86);
     canvas.window(xe.front(), xe.back(), ye.front(), ye.back());
     for (std::size_t i = 0; i < xs.size(); ++i) {
         for (std::size_t j = 0; j < ys.size(); ++j) {
@@ -167,7 +166,7 @@ fs::path writeWindowPlot(const std::vector<study::Point>& points, const std::vec
         }
     }
     canvas.box("bcfnst", "bcfnstv");
-    canvas.edgeText("l", 5.4, 0.5, 0.5, axisLabel(axes[1]));
+    canvas.edgeText("l", 4.6, 0.5, 0.5, axisLabel(axes[1]));
     canvas.edgeText("b", 3.0, 0.5, 0.5, axisLabel(axes[0]));
 
     std::vector<LegendEntry> entries;
@@ -176,15 +175,13 @@ fs::path writeWindowPlot(const std::vector<study::Point>& points, const std::vec
                            colours[key], LegendEntry::Kind::Box});
     }
     entries.push_back({"border of the safe region", kBlack, LegendEntry::Kind::Line, kSolid, 3.0});
-    canvas.legend(entries, 0.635, 0.45, 1, 0.8);
-    return file;
-}
-
-std::vector<fs::path> writeThermalStudyPlots(const std::vector<study::Point>& points,
-                                             const std::vector<study::Axis>& axes, const std::string& name8,
-                                             const fs::path& dir, const WindowLabels& labels) {
-    if (axes.size() != 2) return {};
-    return {writeWindowPlot(points, axes, name8, dir, labels)};
+    // Smaller text for long entries (several failing checks), so that the
+    // legend stays on the page.
+    std::size_t longest = 0;
+    for (const LegendEntry& e : entries) longest = std::max(longest, e.text.size());
+    const double scale = std::min(0.8, 0.8 * 36.0 / static_cast<double>(std::max<std::size_t>(longest, 1)));
+    canvas.legend(entries, 0.60, 0.45, 1, scale);
+    return canvas.finish();
 }
 
 }  // namespace talwen::plots

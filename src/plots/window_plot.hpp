@@ -3,7 +3,6 @@
 // which check fails elsewhere.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,22 +29,12 @@ WindowCell windowCell(const study::Point& p);
 // hot", "temperature not converged", "refused or aborted".
 std::string windowText(const WindowCell& c);
 
-// Writes <dir>/<stem>_study_window.svg (dir created if needed) for a thermal
-// study of two items: a map over the first item (across) and the second (up),
-// one cell per point coloured by what it shows, the safe region outlined, a
-// legend of the kinds present with their numbers of points. Throws
-// std::invalid_argument for a study of another number of items,
-// std::runtime_error when the file cannot be written.
-std::filesystem::path writeWindowPlot(const std::vector<study::Point>& points, const std::vector<study::Axis>& axes,
-                                      const std::string& name8, const std::filesystem::path& dir,
-                                      const WindowLabels& labels);
-
-// The charts a thermal study adds to writeStudyPlots: the window for two
-// items (none for one). Returns the files written.
-std::vector<std::filesystem::path> writeThermalStudyPlots(const std::vector<study::Point>& points,
-                                                          const std::vector<study::Axis>& axes,
-                                                          const std::string& name8,
-                                                          const std::filesystem::path& dir,
-                                                          const WindowLabels& labels);
+// The window of a thermal study of two items: a map over the first item
+// (across) and the second (up), one cell per point coloured by what it
+// shows, the safe region outlined, a legend of the kinds present with their
+// numbers of points. Throws std::invalid_argument for a study of another
+// number of items.
+std::string windowPicture(const std::vector<study::Point>& points, const std::vector<study::Axis>& axes,
+                          const std::string& name8, const WindowLabels& labels);
 
 }  // namespace talwen::plots

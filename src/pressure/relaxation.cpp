@@ -21,6 +21,10 @@
 #include "pressure/relaxation_scalar.hpp"
 #include "pressure/relaxation_wavefront.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talwen::pressure::relaxation {
 
 namespace detail {
@@ -33,21 +37,27 @@ struct Portable {
     using T = double __attribute__((vector_size(16)));
     using M = long long __attribute__((vector_size(16)));  // all bits set in a selected lane
     static constexpr int N = 2;
+    static constexpr int kHeld = 0;  // too few registers to hold a diagonal: one vector at a time
 
     static T load(const double* p) {
         T v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
+    static T loadu(const double* p) { return load(p); }
     static void store(double* p, T v) { std::memcpy(p, &v, sizeof v); }
     static T set1(double a) { return T{a, a}; }
-    static T rowIndex(int a0) {
-        const double a = a0;
-        return T{a, a + 1.0};
-    }
     static T add(T a, T b) { return a + b; }
     static T sub(T a, T b) { return a - b; }
     static T mul(T a, T b) { return a * b; }
+    // max(a, 0), 0 for a NaN: what a >= 0 ? a : 0 gives except for a -0
+    static T clipMax(T a) {
+#if defined(__SSE2__)
+        return _mm_max_pd(a, _mm_setzero_pd());
+#else
+        return clipNegative(a);
+#endif
+    }
     // a >= 0 ? a : 0 (a NaN fails the test and becomes 0)
     static T clipNegative(T a) {
         return reinterpret_cast<T>(reinterpret_cast<M>(a) & (a >= 0.0));
@@ -59,32 +69,58 @@ struct Portable {
         return reinterpret_cast<T>((mask & reinterpret_cast<M>(yes)) |
                                    (~mask & reinterpret_cast<M>(no)));
     }
-    static M equal(T a, T b) { return a == b; }
-    static M lessEqual(T a, T b) { return a <= b; }
-    static M both(M a, M b) { return a & b; }
-    // [lower[1], a[0]]: each lane takes the lane before it
-    static T shiftIn(T lower, T a) {
-#if defined(__clang__)
-        return __builtin_shufflevector(lower, a, 1, 2);
+    static M lanes(int lo, int hi) {
+        const M lane{0, 1};
+        return (lane >= M{lo, lo}) & (lane <= M{hi, hi});
+    }
+    // [before[1], a[0]]
+    static T shiftIn(T before, T a) {
+#if defined(__SSE2__)
+        return _mm_shuffle_pd(before, a, 1);
+#elif defined(__clang__)
+        return __builtin_shufflevector(before, a, 1, 2);
 #else
-        return __builtin_shuffle(lower, a, M{1, 2});
+        return __builtin_shuffle(before, a, M{1, 2});
 #endif
     }
+    // [a[1], after[0]]
+    static T shiftOut(T a, T after) { return shiftIn(a, after); }
 };
 
 }  // namespace
 
-int groupRowsPortable() { return Portable::N; }
-void sweepStaticPortable(const Wavefront& f) { sweepGroups<Portable, 4, false>(f); }
-void sweepPerturbationPortable(const Wavefront& f) { sweepGroups<Portable, 4, true>(f); }
+// four pairs to a cache line, as on the other paths
+using PortableLine = Pair<Pair<Portable>>;
 
-namespace {
-
-}  // namespace
+void sweepStaticPortable(const Wavefront& f, Clip clip) {
+    if (clip == Clip::Exact) sweepDiagonals<PortableLine, false, true>(f);
+    else sweepDiagonals<PortableLine, false, false>(f);
+}
+void sweepPerturbationPortable(const Wavefront& f) { sweepDiagonals<PortableLine, true, false>(f); }
 
 Layout& scratch() {
     thread_local Layout layout;
     return layout;
+}
+
+// The mid-plane tests: the static one on rows IFP .. IFK as the classic test
+// visits them, the perturbation one on the interior rows.
+bool settled(SolveKind kind, const void* problem, int first, int last, const double* before,
+             const MidPlaneLine& after) {
+    if (kind == SolveKind::Static) {
+        const double TOL = static_cast<const StaticProblem*>(problem)->TOL;
+        for (int a = last; a >= first; --a) {
+            const double old = before[a];
+            if (!(std::fabs(after[a] - old) <= TOL * old)) return false;
+        }
+        return true;
+    }
+    const double TOL = static_cast<const PerturbationProblem*>(problem)->TOL;
+    for (int a = last; a >= first; --a) {
+        const double old = before[a];
+        if (!(std::fabs(after[a] - old) <= std::fabs(TOL * old))) return false;
+    }
+    return true;
 }
 
 }  // namespace detail
@@ -92,85 +128,48 @@ Layout& scratch() {
 namespace {
 
 using detail::Layout;
-using detail::Settled;
+using detail::MidPlaneLine;
 using detail::Sweep;
 using detail::Wavefront;
 
-Sweep staticSweep(Path path) {
+Sweep sweepOf(Path path, SolveKind kind, detail::Clip clip) {
+    Sweep s;
+    s.clip = clip;
+    const bool still = kind == SolveKind::Static;
     switch (path) {
-        case Path::Avx512: return detail::sweepStaticAvx512;
-        case Path::Avx2: return detail::sweepStaticAvx2;
-        default: return detail::sweepStaticPortable;
+        case Path::Avx512:
+            if (still) s.staticSweep = detail::sweepStaticAvx512;
+            else s.perturbationSweep = detail::sweepPerturbationAvx512;
+            break;
+        case Path::Avx2:
+            if (still) s.staticSweep = detail::sweepStaticAvx2;
+            else s.perturbationSweep = detail::sweepPerturbationAvx2;
+            break;
+        default:
+            if (still) s.staticSweep = detail::sweepStaticPortable;
+            else s.perturbationSweep = detail::sweepPerturbationPortable;
+            break;
     }
-}
-
-int groupRows(Path path) {
-    switch (path) {
-        case Path::Avx512: return detail::groupRowsAvx512();
-        case Path::Avx2: return detail::groupRowsAvx2();
-        default: return detail::groupRowsPortable();
-    }
-}
-
-Sweep perturbationSweep(Path path) {
-    switch (path) {
-        case Path::Avx512: return detail::sweepPerturbationAvx512;
-        case Path::Avx2: return detail::sweepPerturbationAvx2;
-        default: return detail::sweepPerturbationPortable;
-    }
-}
-
-// Row a of the layout is global line IFK - a; line b is axial line NZ - b.
-void loadCoefficients(Layout& L, const double* DI, const double* EI, const double* F1I,
-                      const double* WI, int IFK) {
-    for (int a = 1; a <= L.nr; ++a) {
-        const int k = IFK - a;
-        L.negDI[a] = -DI[k - 1];
-        L.EI[a] = EI[k - 1];
-        L.F1I[a] = F1I[k - 1];
-        if (WI) L.WI[a] = WI[k - 1];
-    }
-}
-
-// The mid-plane test of the static solve: rows IFP .. IFK, as the classic
-// test visits them.
-bool staticSettled(const void* problem, int first, int last, const double* before, const double* after, long step) {
-    const double TOL = static_cast<const StaticProblem*>(problem)->TOL;
-    for (int a = last; a >= first; --a) {
-        const double old = before[a];
-        if (!(std::fabs(after[a * step] - old) <= TOL * old)) return false;
-    }
-    return true;
-}
-
-// The mid-plane test of the perturbation solve: the interior rows.
-bool perturbationSettled(const void* problem, int first, int last, const double* before, const double* after,
-                         long step) {
-    const double TOL = static_cast<const PerturbationProblem*>(problem)->TOL;
-    for (int a = last; a >= first; --a) {
-        const double old = before[a];
-        if (!(std::fabs(after[a * step] - old) <= std::fabs(TOL * old))) return false;
-    }
-    return true;
+    return s;
 }
 
 // Sweeps in place until the mid-plane settles, a stop, or the sweep counter
 // reaches IMAX; or, when `handOver` says so before a sweep, until then
 // (neither converged nor cancelled, fewer sweeps than the limit).
 template <class HandOver>
-Outcome relaxInPlace(Layout& L, const Wavefront& f, Sweep sweep, Settled settled, const void* problem, int IMAX,
-                     HandOver handOver) {
-    Outcome out;
+SolveStats relaxInPlace(Layout& L, const Wavefront& f, const Sweep& sweep, SolveKind kind, const void* problem,
+                        int IMAX, HandOver handOver) {
+    SolveStats out;
     int IP = 1;
-    const bool edges = settled == staticSettled;
+    // the static test takes the edge rows too, the perturbation test not
+    const bool edges = kind == SolveKind::Static;
+    const MidPlaneLine now{L.field.data(), &L.diagonals, L.nc};
     for (;;) {
         if (handOver()) break;
-        for (int a = 0; a <= L.nr + 1; ++a) L.midPlane[a] = L.at(L.field, a, L.nc);
+        for (int a = 0; a <= L.nr + 1; ++a) L.midPlane[a] = now[a];
         sweep(f);
         ++out.sweeps;
-        // row a on the mid-plane line lies at index(0, nc) + a (stride + 1)
-        if (settled(problem, edges ? 0 : 1, edges ? L.nr + 1 : L.nr, L.midPlane.data(), &L.at(L.field, 0, L.nc),
-                    L.stride + 1)) {
+        if (detail::settled(kind, problem, edges ? 0 : 1, edges ? L.nr + 1 : L.nr, L.midPlane.data(), now)) {
             out.converged = true;
             break;
         }
@@ -187,62 +186,94 @@ Outcome relaxInPlace(Layout& L, const Wavefront& f, Sweep sweep, Settled settled
 // Alone, or with the crew from the first sweep at which a helper is there
 // (a helper that comes late finds the sweeps so far done); `result` is the
 // solved field.
-Outcome relax(Layout& L, const Wavefront& f, Path path, Sweep sweep, Settled settled, const void* problem, int IMAX,
-              Crew* crew, const double*& result) {
+SolveStats relax(Layout& L, const Wavefront& f, const Sweep& sweep, SolveKind kind, const void* problem, int IMAX,
+                 Crew* crew, const double*& result) {
     result = L.field.data();
-    const int rows = groupRows(path);
-    const bool together = crew && crew->size() > 1 && detail::bandsAtMost(L.nr, L.nc, rows) >= 2;
-    if (!together) return relaxInPlace(L, f, sweep, settled, problem, IMAX, [] { return false; });
-    const Outcome alone = relaxInPlace(L, f, sweep, settled, problem, IMAX, [&] { return crew->helpers() > 0; });
+    const bool together = crew && crew->size() > 1 && detail::bandsAtMost(L.nr, L.nc) >= 2;
+    if (!together) return relaxInPlace(L, f, sweep, kind, problem, IMAX, [] { return false; });
+    const SolveStats alone = relaxInPlace(L, f, sweep, kind, problem, IMAX, [&] { return crew->helpers() > 0; });
     const int IP = 1 + alone.sweeps;  // the classic counter
     if (alone.converged || alone.cancelled || IP == IMAX) return alone;
-    Outcome out = detail::relaxTogether(L, f, sweep, rows, settled == perturbationSettled, settled, problem,
-                                        IMAX >= 2 ? IMAX - alone.sweeps : IMAX, *crew, result);
+    SolveStats out = detail::relaxTogether(L, f, sweep, kind, problem, IMAX >= 2 ? IMAX - alone.sweeps : IMAX,
+                                           *crew, result);
     out.sweeps += alone.sweeps;
     return out;
 }
 
-Outcome staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
+// Whether an interior node holds -0: the only value whose clip by a max
+// differs from the classic one (a sweep gives -0 only where the old value
+// is -0, so a field without one never gets one).
+bool holdsNegativeZero(const Layout& L) {
+    for (int a = 1; a <= L.nr; ++a)
+        for (int b = 1; b <= L.nc; ++b) {
+            const double v = L.field[L.index(a, b)];
+            if (v == 0.0 && std::signbit(v)) return true;
+        }
+    return false;
+}
+
+SolveStats staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
     Layout& L = detail::scratch();
     const int nr = p.IFK - p.IFP - 1, nc = p.NZ - 1;
-    L.shape(nr, nc);
+    L.shape(nr, nc, false);
     const long ld = p.ldP;
     auto P = [&](int k, int j) -> double& { return p.P[(j - 1) * ld + (k - 1)]; };
-    for (int a = 0; a <= nr + 1; ++a)
-        for (int b = 0; b <= nc; ++b) L.at(L.field, a, b) = P(p.IFK - a, p.NZ - b);
-    loadCoefficients(L, p.DI, p.EI, p.F1I, p.WI, p.IFK);
+    for (int a = 0; a <= nr + 1; ++a) {
+        L.edgeLine[a] = P(p.IFK - a, p.NZ);
+        for (int b = 1; b <= nc; ++b) L.at(L.field, a, b) = P(p.IFK - a, p.NZ - b);
+    }
+    // row a of the layout is global line IFK - a
+    L.loadCoefficients([&](int k, int a) {
+        const int g = p.IFK - a - 1;
+        switch (k) {
+            case detail::kNegDI: return -p.DI[g];
+            case detail::kEI: return p.EI[g];
+            case detail::kF1I: return p.F1I[g];
+            default: return p.WI[g];
+        }
+    });
+    const detail::Clip clip = holdsNegativeZero(L) ? detail::Clip::Exact : detail::Clip::Max;
     const double* result = nullptr;
-    const Outcome out = relax(L, L.view(p.omega), path, staticSweep(path), staticSettled, &p, p.IMAX, crew, result);
+    const SolveStats out = relax(L, L.view(p.omega), sweepOf(path, SolveKind::Static, clip), SolveKind::Static, &p,
+                                 p.IMAX, crew, result);
     for (int a = 1; a <= nr; ++a)
         for (int b = 1; b <= nc; ++b) P(p.IFK - a, p.NZ - b) = result[L.index(a, b)];
     return out;
 }
 
-Outcome perturbationWavefront(const PerturbationProblem& p, Path path, Crew* crew) {
+SolveStats perturbationWavefront(const PerturbationProblem& p, Path path, Crew* crew) {
     Layout& L = detail::scratch();
     const int nr = p.NFI - 2, nc = p.NZ - 1;
-    L.shape(nr, nc);
-    if (L.source.size() < L.field.size()) L.source.resize(L.field.size(), 0.0);
-    if (L.frozen.size() < L.field.size()) L.frozen.resize(L.field.size(), 0.0);
+    L.shape(nr, nc, true);
     double frozenBits;
     const std::uint64_t allBits = ~std::uint64_t{0};
     std::memcpy(&frozenBits, &allBits, sizeof frozenBits);
     auto PS = [&](int m, int j) -> double& { return p.PS[(j - 1) * long{p.ldPS} + (m - 1)]; };
     // local row m = NFI - a is global line IFK - a
-    for (int a = 0; a <= nr + 1; ++a)
-        for (int b = 0; b <= nc; ++b) {
+    for (int a = 0; a <= nr + 1; ++a) {
+        L.edgeLine[a] = PS(p.NFI - a, p.NZ);
+        for (int b = 1; b <= nc; ++b) {
             const int m = p.NFI - a, j = p.NZ - b;
             L.at(L.field, a, b) = PS(m, j);
-            if (a >= 1 && a <= nr && b >= 1) {
+            if (a >= 1 && a <= nr) {
                 L.at(L.source, a, b) = p.R[(j - 1) * long{p.ldR} + (m - 1)];
                 const bool cavitated = p.P[(j - 1) * long{p.ldP} + (p.IFK - a - 1)] == 0.0;
                 L.at(L.frozen, a, b) = cavitated ? frozenBits : 0.0;
             }
         }
-    loadCoefficients(L, p.DI, p.EI, p.F1I, nullptr, p.IFK);
+    }
+    L.loadCoefficients([&](int k, int a) {
+        const int g = p.IFK - a - 1;
+        switch (k) {
+            case detail::kNegDI: return -p.DI[g];
+            case detail::kEI: return p.EI[g];
+            case detail::kF1I: return p.F1I[g];
+            default: return 0.0;
+        }
+    });
     const double* result = nullptr;
-    const Outcome out = relax(L, L.view(p.omega), path, perturbationSweep(path), perturbationSettled, &p, p.IMAX,
-                              crew, result);
+    const SolveStats out = relax(L, L.view(p.omega), sweepOf(path, SolveKind::Perturbation, detail::Clip::Max),
+                                 SolveKind::Perturbation, &p, p.IMAX, crew, result);
     for (int a = 1; a <= nr; ++a)
         for (int b = 1; b <= nc; ++b) PS(p.NFI - a, p.NZ - b) = result[L.index(a, b)];
     return out;
@@ -287,43 +318,47 @@ std::optional<Path> parsePath(std::string_view text) {
 }
 
 Path activePath() {
-    static const Path path = [] {
-        Path widest = Path::Portable;
-        if (supported(Path::Avx2)) widest = Path::Avx2;
-        if (supported(Path::Avx512)) widest = Path::Avx512;
-        const char* env = std::getenv("TALWEN_SOLVER_PATH");
-        if (!env || !*env || std::string_view(env) == "auto") return widest;
-        const std::optional<Path> wanted = parsePath(env);
-        if (!wanted) {
-            std::fprintf(stderr, "TALWEN_SOLVER_PATH=%s: unknown solver path, using %s\n", env,
-                         name(widest));
-            return widest;
-        }
-        if (!supported(*wanted)) {
-            std::fprintf(stderr,
-                         "TALWEN_SOLVER_PATH=%s: not supported by this processor, using %s\n",
-                         env, name(widest));
-            return widest;
-        }
-        return *wanted;
-    }();
-    return path;
+    if (supported(Path::Avx512)) return Path::Avx512;
+    if (supported(Path::Avx2)) return Path::Avx2;
+    return Path::Portable;
 }
 
 int crewLimit(int rows, int lines, std::optional<Path> path) {
     const Path use = resolve(path);
     if (use == Path::Scalar || rows < 1 || lines < 1) return 1;
-    return detail::bandsAtMost(rows, lines, groupRows(use));
+    return detail::bandsAtMost(rows, lines);
 }
 
-Outcome solveStatic(const StaticProblem& p, std::optional<Path> path, Crew* crew) {
+SolveMemory solveMemory(int rows, int lines, int crewBands, std::optional<Path> path) {
+    SolveMemory m;
+    const Path use = resolve(path);
+    if (use == Path::Scalar || rows < 1 || lines < 1) {
+        // the scalar loops' copy of the mid-plane line, for as long as a solve
+        m.scratch = static_cast<std::size_t>(rows + 2 > 0 ? rows + 2 : 0) * sizeof(double);
+        return m;
+    }
+    Layout L;
+    L.shape(rows, lines, true);
+    m.scratch = L.bytes();
+    const int bands = crewBands < detail::bandsAtMost(rows, lines) ? crewBands : detail::bandsAtMost(rows, lines);
+    if (bands >= 2) {
+        m.bands = detail::bandsBytes(rows, lines, bands, SolveKind::Perturbation);
+        for (int n = 0; n < bands; ++n) {
+            const std::size_t one = detail::bandsBytes(rows, lines, bands, SolveKind::Perturbation, n);
+            if (one > m.perBand) m.perBand = one;
+        }
+    }
+    return m;
+}
+
+SolveStats solveStatic(const StaticProblem& p, std::optional<Path> path, Crew* crew) {
     const Path use = resolve(path);
     // the wavefront needs an interior
     if (use == Path::Scalar || p.IFK - p.IFP - 1 < 1 || p.NZ - 1 < 1) return detail::staticScalar(p);
     return staticWavefront(p, use, crew);
 }
 
-Outcome solvePerturbation(const PerturbationProblem& p, std::optional<Path> path, Crew* crew) {
+SolveStats solvePerturbation(const PerturbationProblem& p, std::optional<Path> path, Crew* crew) {
     const Path use = resolve(path);
     if (use == Path::Scalar || p.NFI - 2 < 1 || p.NZ - 1 < 1) return detail::perturbationScalar(p);
     return perturbationWavefront(p, use, crew);

@@ -10,10 +10,11 @@
 // independent nodes are computed together and in the memory layout:
 //  - scalar:   the classic row-by-row order in the classic layout;
 //  - portable: an anti-diagonal wavefront in the compiler's generic two-lane
-//    vectors (SSE2 on x86-64);
+//    vectors (SSE2 on x86-64), in the diagonal layout of docs/solver.md;
 //  - avx2, avx512: the same wavefront with 4 or 8 nodes per instruction.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -25,10 +26,14 @@ namespace talwen::pressure::relaxation {
 
 enum class Path { Scalar, Portable, Avx2, Avx512 };
 
+// The two kinds of solve: the static pressure (clipped at 0) and its
+// perturbation (frozen where the static pressure is 0, a free term per node).
+enum class SolveKind { Static, Perturbation };
+
 // What a solve did: sweeps made, whether the last one passed the mid-plane
 // convergence test, and whether it stopped because the calculation was asked
 // to stop (looked at once per sweep, see model/cancel.hpp).
-struct Outcome {
+struct SolveStats {
     int sweeps = 0;
     bool converged = false;
     bool cancelled = false;
@@ -78,15 +83,30 @@ struct PerturbationProblem {
 // Runs sweeps until the mid-plane test passes or the sweep counter reaches
 // IMAX (IMAX - 1 sweeps), with the given path or, without one, the active path;
 // with the helpers of `crew` when it has any (see crew.hpp).
-Outcome solveStatic(const StaticProblem& p, std::optional<Path> path = std::nullopt, Crew* crew = nullptr);
-Outcome solvePerturbation(const PerturbationProblem& p, std::optional<Path> path = std::nullopt,
-                          Crew* crew = nullptr);
+SolveStats solveStatic(const StaticProblem& p, std::optional<Path> path = std::nullopt, Crew* crew = nullptr);
+SolveStats solvePerturbation(const PerturbationProblem& p, std::optional<Path> path = std::nullopt,
+                             Crew* crew = nullptr);
 
 // The most threads a crew can put to work on a wedge of `rows` interior rows
 // and `lines` interior lines with the given (or the active) path: bands of
-// two groups of rows and bandNodes() nodes at least, as the bands hand rows
-// to each other every sweep; 1 on the scalar path.
+// eight rows and bandNodes() nodes at least, as the bands hand rows to each
+// other every sweep; 1 on the scalar path.
 int crewLimit(int rows, int lines, std::optional<Path> path = std::nullopt);
+
+// The memory the solves of a wedge of `rows` interior rows and `lines`
+// interior lines allocate with the given (or the active) path, in bytes:
+//  - scratch: held by each thread that solves such wedges (static and
+//    perturbation), kept for its later solves (a thread keeps what its
+//    largest wedge needed);
+//  - bands: held besides by the thread that leads a crew cutting the wedge
+//    into `crewBands` bands (nothing for one band); perBand: the largest.
+// Memory grows with rows x lines, not with the square of either.
+struct SolveMemory {
+    std::size_t scratch = 0;
+    std::size_t bands = 0;
+    std::size_t perBand = 0;
+};
+SolveMemory solveMemory(int rows, int lines, int crewBands = 1, std::optional<Path> path = std::nullopt);
 
 // The least nodes of a band: 1500 (about 4 us of sweeping), or what
 // setBandNodes() set (tests cut small wedges into bands with 1).
@@ -96,8 +116,8 @@ void setBandNodes(int nodes);
 // Whether this processor can run `path`.
 bool supported(Path path);
 
-// The widest supported path, or the one named by TALWEN_SOLVER_PATH
-// (scalar | portable | avx2 | avx512 | auto), decided on first use.
+// The widest path this processor runs: the one used when none is given (the
+// execution context of a command chooses another: analysis/execution.hpp).
 Path activePath();
 
 const char* name(Path path);

@@ -22,38 +22,47 @@ struct Avx2 {
     using T = __m256d;
     using M = __m256d;  // all bits set in a selected lane
     static constexpr int N = 4;
+    static constexpr int kHeld = 2;  // vectors of lines held in registers (16 of them hold 16 lines)
 
-    static T load(const double* p) { return _mm256_loadu_pd(p); }
-    static void store(double* p, T v) { _mm256_storeu_pd(p, v); }
+    static T load(const double* p) { return _mm256_load_pd(p); }
+    static T loadu(const double* p) { return _mm256_loadu_pd(p); }
+    static void store(double* p, T v) { _mm256_store_pd(p, v); }
     static T set1(double x) { return _mm256_set1_pd(x); }
-    static T rowIndex(int a0) {
-        const double a = a0;
-        return _mm256_setr_pd(a, a + 1.0, a + 2.0, a + 3.0);
-    }
     static T add(T x, T y) { return _mm256_add_pd(x, y); }
     static T sub(T x, T y) { return _mm256_sub_pd(x, y); }
     static T mul(T x, T y) { return _mm256_mul_pd(x, y); }
+    // max(x, 0): the second operand when x is NaN or both are zero
+    static T clipMax(T x) { return _mm256_max_pd(x, _mm256_setzero_pd()); }
     // x >= 0 ? x : 0 (a NaN fails the ordered test and becomes 0)
     static T clipNegative(T x) {
         return _mm256_and_pd(x, _mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_GE_OQ));
     }
     static T clearWhere(T mask, T x) { return _mm256_andnot_pd(mask, x); }
     static T select(M mask, T yes, T no) { return _mm256_blendv_pd(no, yes, mask); }
-    static M equal(T x, T y) { return _mm256_cmp_pd(x, y, _CMP_EQ_OQ); }
-    static M lessEqual(T x, T y) { return _mm256_cmp_pd(x, y, _CMP_LE_OQ); }
-    static M both(M x, M y) { return _mm256_and_pd(x, y); }
-    // [lower[3], x[0], x[1], x[2]]: each lane takes the lane before it
-    static T shiftIn(T lower, T x) {
-        const T t = _mm256_permute2f128_pd(lower, x, 0x21);  // lower[2] lower[3] x[0] x[1]
+    static M lanes(int lo, int hi) {
+        const T lane = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+        return _mm256_and_pd(_mm256_cmp_pd(lane, _mm256_set1_pd(lo), _CMP_GE_OQ),
+                             _mm256_cmp_pd(lane, _mm256_set1_pd(hi), _CMP_LE_OQ));
+    }
+    // [before[3], x[0], x[1], x[2]]
+    static T shiftIn(T before, T x) {
+        const T t = _mm256_permute2f128_pd(before, x, 0x21);  // before[2] before[3] x[0] x[1]
         return _mm256_shuffle_pd(t, x, 0x5);
+    }
+    // [x[1], x[2], x[3], after[0]]
+    static T shiftOut(T x, T after) {
+        const T t = _mm256_permute2f128_pd(x, after, 0x21);  // x[2] x[3] after[0] after[1]
+        return _mm256_shuffle_pd(x, t, 0x5);
     }
 };
 
 }  // namespace
 
-int groupRowsAvx2() { return Pair<Avx2>::N; }
-void sweepStaticAvx2(const Wavefront& f) { sweepGroups<Pair<Avx2>, 2, false>(f); }
-void sweepPerturbationAvx2(const Wavefront& f) { sweepGroups<Pair<Avx2>, 2, true>(f); }
+void sweepStaticAvx2(const Wavefront& f, Clip clip) {
+    if (clip == Clip::Exact) sweepDiagonals<Pair<Avx2>, false, true>(f);
+    else sweepDiagonals<Pair<Avx2>, false, false>(f);
+}
+void sweepPerturbationAvx2(const Wavefront& f) { sweepDiagonals<Pair<Avx2>, true, false>(f); }
 
 }  // namespace talwen::pressure::relaxation::detail
 

@@ -24,17 +24,17 @@ struct Avx512 {
     using T = __m512d;
     using M = __mmask8;
     static constexpr int N = 8;
+    static constexpr int kHeld = 8;  // vectors of a diagonal held in registers: 64 lines
 
-    static T load(const double* p) { return _mm512_loadu_pd(p); }
-    static void store(double* p, T v) { _mm512_storeu_pd(p, v); }
+    static T load(const double* p) { return _mm512_load_pd(p); }
+    static T loadu(const double* p) { return _mm512_loadu_pd(p); }
+    static void store(double* p, T v) { _mm512_store_pd(p, v); }
     static T set1(double x) { return _mm512_set1_pd(x); }
-    static T rowIndex(int a0) {
-        const double a = a0;
-        return _mm512_setr_pd(a, a + 1.0, a + 2.0, a + 3.0, a + 4.0, a + 5.0, a + 6.0, a + 7.0);
-    }
     static T add(T x, T y) { return _mm512_add_pd(x, y); }
     static T sub(T x, T y) { return _mm512_sub_pd(x, y); }
     static T mul(T x, T y) { return _mm512_mul_pd(x, y); }
+    // max(x, 0): the second operand when x is NaN or both are zero
+    static T clipMax(T x) { return _mm512_maskz_max_pd(0xFF, x, _mm512_setzero_pd()); }
     // x >= 0 ? x : 0 (a NaN fails the ordered test and becomes 0)
     static T clipNegative(T x) {
         return _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(x, _mm512_setzero_pd(), _CMP_GE_OQ), x);
@@ -44,21 +44,31 @@ struct Avx512 {
             _mm512_maskz_andnot_epi64(0xFF, _mm512_castpd_si512(mask), _mm512_castpd_si512(x)));
     }
     static T select(M mask, T yes, T no) { return _mm512_mask_blend_pd(mask, no, yes); }
-    static M equal(T x, T y) { return _mm512_cmp_pd_mask(x, y, _CMP_EQ_OQ); }
-    static M lessEqual(T x, T y) { return _mm512_cmp_pd_mask(x, y, _CMP_LE_OQ); }
-    static M both(M x, M y) { return static_cast<M>(x & y); }
-    // [lower[7], x[0], ..., x[6]]: each lane takes the lane before it
-    static T shiftIn(T lower, T x) {
+    static M lanes(int lo, int hi) {
+        unsigned m = 0xFF;
+        if (lo > 0) m = lo >= 8 ? 0 : m & (0xFFu << lo);
+        if (hi < 7) m = hi < 0 ? 0 : m & (0xFFu >> (7 - hi));
+        return static_cast<M>(m);
+    }
+    // [before[7], x[0], ..., x[6]]
+    static T shiftIn(T before, T x) {
         return _mm512_castsi512_pd(
-            _mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(x), _mm512_castpd_si512(lower), 7));
+            _mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(x), _mm512_castpd_si512(before), 7));
+    }
+    // [x[1], ..., x[7], after[0]]
+    static T shiftOut(T x, T after) {
+        return _mm512_castsi512_pd(
+            _mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(after), _mm512_castpd_si512(x), 1));
     }
 };
 
 }  // namespace
 
-int groupRowsAvx512() { return Avx512::N; }
-void sweepStaticAvx512(const Wavefront& f) { sweepGroups<Avx512, 4, false>(f); }
-void sweepPerturbationAvx512(const Wavefront& f) { sweepGroups<Avx512, 4, true>(f); }
+void sweepStaticAvx512(const Wavefront& f, Clip clip) {
+    if (clip == Clip::Exact) sweepDiagonals<Avx512, false, true>(f);
+    else sweepDiagonals<Avx512, false, false>(f);
+}
+void sweepPerturbationAvx512(const Wavefront& f) { sweepDiagonals<Avx512, true, false>(f); }
 
 }  // namespace talwen::pressure::relaxation::detail
 

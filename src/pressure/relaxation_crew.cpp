@@ -129,14 +129,13 @@ struct AtLeast {
 // One solve shared by the crew. Sweep s (1, 2, ...) of band b reads the
 // band's field s - 1 and writes its field s (field 0 holds the start). It
 // starts once band b - 1 has done sweep s, taking the new values of the row
-// above from it, and starts its last group once band b + 1 has done the
-// first group of sweep s - 1, taking the old values of the row below. A sweep
-// starts once the sweep that last read its fields has been tested.
+// above from it, and reaches its last row once band b + 1 has done the first
+// row of sweep s - 1, taking the old values of the row below. A sweep starts
+// once the sweep that last read its fields has been tested.
 class BandSolve final : public Crew::Solve {
 public:
-    BandSolve(Layout& L, const Wavefront& whole, Sweep sweep, Settled test, bool edgesTested, const void* problem,
-              int IMAX)
-        : L_(L), whole_(whole), sweep_(sweep), test_(test), edgesTested_(edgesTested), problem_(problem),
+    BandSolve(Layout& L, const Wavefront& whole, const Sweep& sweep, SolveKind kind, const void* problem, int IMAX)
+        : L_(L), whole_(whole), sweep_(sweep), kind_(kind), problem_(problem),
           lastSweep_(IMAX >= 2 ? IMAX - 1 : INT_MAX), bands_(static_cast<int>(L.bands.size())),
           fields_(static_cast<int>(L.bands.front().fields.size())),
           progress_(std::make_unique<Signal<long long>[]>(L.bands.size())),
@@ -149,7 +148,8 @@ public:
         const int band = nextBand_.fetch_add(1);
         if (band >= bands_) return;
         Layout::Band& B = L_.bands[static_cast<std::size_t>(band)];
-        std::vector<double> before(static_cast<std::size_t>(B.rows + 2));
+        // the static test takes the edge rows too, the perturbation test not
+        const bool edges = kind_ == SolveKind::Static;
         for (int s = 1;; ++s) {
             if (s > lastSweep_ || s > stopAt_.load()) return;
             const auto stopped = [&] { return stopAt_.load(std::memory_order_relaxed) < s; };
@@ -162,29 +162,28 @@ public:
             Hooks h{this, s, band};
             Wavefront f = whole_;
             f.rows = B.rows;
-            f.stride = B.stride;
-            f.old = field(B, s - 1) + Layout::kShift;
-            f.field = field(B, s) + Layout::kShift;
-            f.negDI += B.first;
-            f.EI += B.first;
-            f.F1I += B.first;
-            f.WI += B.first;
-            f.source = B.source.data() + Layout::kShift;
-            f.frozen = B.frozen.data() + Layout::kShift;
+            f.diagonal = B.diagonals.offset.data();
+            f.old = field(B, s - 1);
+            f.field = field(B, s);
+            f.edgeLine += B.first;
+            f.rowOffset = B.first;
+            f.source = B.source.data();
+            f.frozen = B.frozen.data();
             f.crew = &h;
-            f.groupStarts = groupStarts;
-            f.groupDone = groupDone;
+            f.belowNeeded = belowNeeded;
+            f.firstRowDone = firstRowDone;
             sweep_(f);
             if (h.abandoned) return;
+            if (!h.gaveFirstRow) firstRowDone(&h);
             if (band + 1 < bands_) giveRow(B, s, B.rows, B.haloBottom);
             // the mid-plane test of the band's rows (and of the edge row it
             // holds): the sweep passes if it passes in every band
             const double* old = field(B, s - 1);
-            const double* now = field(B, s);
-            const int top = band == 0 && edgesTested_ ? 0 : 1;
-            const int bottom = band + 1 == bands_ && edgesTested_ ? B.rows + 1 : B.rows;
-            for (int a = top; a <= bottom; ++a) before[static_cast<std::size_t>(a)] = old[B.index(a, L_.nc)];
-            const bool settled = test_(problem_, top, bottom, before.data(), &now[B.index(0, L_.nc)], B.stride + 1);
+            const int top = band == 0 && edges ? 0 : 1;
+            const int bottom = band + 1 == bands_ && edges ? B.rows + 1 : B.rows;
+            for (int a = top; a <= bottom; ++a) B.before[static_cast<std::size_t>(a)] = old[B.index(a, L_.nc)];
+            const bool settled = detail::settled(kind_, problem_, top, bottom, B.before.data(),
+                                                 MidPlaneLine{field(B, s), &B.diagonals, L_.nc});
             settledBand(band, s).store(settled, std::memory_order_relaxed);
             publish(band, (s + 1) * kScale);
             if (band + 1 < bands_) continue;
@@ -206,14 +205,14 @@ public:
     }
 
     // Waits until the solve has its last sweep tested; the sweep.
-    Outcome outcome() {
+    SolveStats outcome() {
         checked_.waitUntil(
             [&](int c) {
                 const int last = stopAt_.load();
                 return last != INT_MAX && c >= last;
             },
             [] { return false; });
-        Outcome out;
+        SolveStats out;
         out.sweeps = stopAt_.load();
         out.converged = converged_;
         out.cancelled = cancelled_;
@@ -225,6 +224,7 @@ private:
         BandSolve* solve;
         int s, band;
         bool abandoned = false;
+        bool gaveFirstRow = false;
     };
 
     std::atomic<bool>& settledBand(int band, int s) {
@@ -238,18 +238,20 @@ private:
     void giveRow(Layout::Band& B, int s, int a, Field& halo) {
         const double* in = field(B, s);
         double* out = &halo[static_cast<std::size_t>(s % fields_) * B.haloWidth];
-        for (int b = 0; b <= L_.nc; ++b) out[b] = in[B.index(a, b)];
+        for (int b = 1; b <= L_.nc; ++b) out[b] = in[B.index(a, b)];
     }
     // A neighbour's halo of sweep s into row a of B's field of sweep s.
     void takeRow(const Field& halo, int s, Layout::Band& B, int a) {
         const double* in = &halo[static_cast<std::size_t>(s % fields_) * B.haloWidth];
         double* out = field(B, s);
-        for (int b = 0; b <= L_.nc; ++b) out[B.index(a, b)] = in[b];
+        for (int b = 1; b <= L_.nc; ++b) out[B.index(a, b)] = in[b];
     }
 
     void publish(int band, long long progress) { progress_[band].set(progress); }
 
-    static bool groupStarts(void* crew, int group, int groups) {
+    // Before the band's sweep reads its row below: that row as band + 1
+    // left it in the sweep before.
+    static bool belowNeeded(void* crew) {
         Hooks& h = *static_cast<Hooks*>(crew);
         BandSolve& r = *h.solve;
         const auto stopped = [&] { return r.stopAt_.load(std::memory_order_relaxed) < h.s; };
@@ -257,8 +259,7 @@ private:
             h.abandoned = true;
             return false;
         }
-        if (group == groups - 1 && h.band + 1 < r.bands_) {
-            // the row below, as band + 1 left it in the sweep before
+        if (h.band + 1 < r.bands_) {
             if (!r.progress_[h.band + 1].waitUntil(AtLeast{(h.s - 1) * kScale + 1}, stopped)) {
                 h.abandoned = true;
                 return false;
@@ -269,22 +270,22 @@ private:
         return true;
     }
 
-    static void groupDone(void* crew, int group) {
-        const Hooks& h = *static_cast<Hooks*>(crew);
+    // The band's first row is swept: the band above needs it.
+    static void firstRowDone(void* crew) {
+        Hooks& h = *static_cast<Hooks*>(crew);
         BandSolve& r = *h.solve;
-        // the first group holds the band's first row: the band above needs it
-        if (group == 0 && h.band > 0) {
+        h.gaveFirstRow = true;
+        if (h.band > 0) {
             Layout::Band& B = r.L_.bands[static_cast<std::size_t>(h.band)];
             r.giveRow(B, h.s, 1, B.haloTop);
         }
-        r.publish(h.band, h.s * kScale + group + 1);
+        r.publish(h.band, h.s * kScale + 1);
     }
 
     Layout& L_;
     const Wavefront whole_;
     const Sweep sweep_;
-    const Settled test_;
-    const bool edgesTested_;
+    const SolveKind kind_;
     const void* const problem_;
     const int lastSweep_;
     const int bands_;
@@ -300,31 +301,52 @@ private:
     bool converged_ = false, cancelled_ = false;  // written before checked_ reaches stopAt_
 };
 
-// Cuts the wedge of L into `count` bands of whole groups of `groupRows` rows,
-// each with `fields` fields holding the wedge's field (and for a
-// perturbation its free term and frozen nodes).
-void cutBands(Layout& L, int count, int groupRows, int fields, bool perturbation) {
-    const int groups = (L.nr + groupRows - 1) / groupRows;
+// Band n of `count` of a wedge of nr rows: its first row (less one) and rows,
+// whole units of kBandUnit rows.
+void bandRows(int nr, int count, int n, int& first, int& rows) {
+    const int units = (nr + kBandUnit - 1) / kBandUnit;
+    first = units * n / count * kBandUnit;
+    rows = std::min(nr, units * (n + 1) / count * kBandUnit) - first;
+}
+
+// A band's storage shaped for its rows: `fields` fields (and for a
+// perturbation its free term and frozen nodes) and the halos.
+void shapeBand(Layout::Band& B, int nc, int fields, bool perturbation) {
+    B.diagonals.shape(B.rows, nc);
+    B.haloWidth = static_cast<std::size_t>(nc + 8) / 8 * 8;
+    fit(B.haloTop, B.haloWidth * static_cast<std::size_t>(fields));
+    fit(B.haloBottom, B.haloWidth * static_cast<std::size_t>(fields));
+    B.fields.resize(static_cast<std::size_t>(fields));
+    for (Field& f : B.fields) fit(f, B.diagonals.size);
+    if (perturbation) {
+        fit(B.source, B.diagonals.size);
+        fit(B.frozen, B.diagonals.size);
+    }
+    fit(B.before, static_cast<std::size_t>(B.rows + 2));
+}
+
+// A band is at most one sweep ahead of the band below it: a field for the
+// sweep of each band, the one before the oldest, and one for the test that
+// still reads that.
+int fieldsFor(int bands) { return bands + 2; }
+
+// Cuts the wedge of L into `count` bands of whole units of rows, each with
+// its fields holding the wedge's field (and for a perturbation its free term
+// and frozen nodes).
+void cutBands(Layout& L, int count, bool perturbation) {
+    const int fields = fieldsFor(count);
     L.bands.resize(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n) {
         Layout::Band& B = L.bands[static_cast<std::size_t>(n)];
-        B.first = groups * n / count * groupRows;
-        B.rows = std::min(L.nr, groups * (n + 1) / count * groupRows) - B.first;
-        B.stride = (B.rows + kMaxLanes + 2 + 7) / 8 * 8;
-        const std::size_t size = static_cast<std::size_t>(B.rows + L.nc + 2 * kMaxLanes + 3) *
-                                     static_cast<std::size_t>(B.stride) + Layout::kShift;
+        bandRows(L.nr, count, n, B.first, B.rows);
+        shapeBand(B, L.nc, fields, perturbation);
         const auto copy = [&](Field& to, const Field& from) {
-            if (to.size() < size) to.resize(size, 0.0);
             for (int a = 0; a <= B.rows + 1; ++a)
-                for (int b = 0; b <= L.nc; ++b) to[B.index(a, b)] = from[L.index(B.first + a, b)];
+                for (int b = 1; b <= L.nc; ++b) to[B.index(a, b)] = from[L.index(B.first + a, b)];
         };
-        B.haloWidth = static_cast<std::size_t>(L.nc + 8) / 8 * 8;
-        B.haloTop.assign(B.haloWidth * static_cast<std::size_t>(fields), 0.0);
-        B.haloBottom.assign(B.haloWidth * static_cast<std::size_t>(fields), 0.0);
-        B.fields.resize(static_cast<std::size_t>(fields));
         for (Field& f : B.fields) copy(f, L.field);
         // the start's first and last rows, as sweep 0 left them
-        for (int b = 0; b <= L.nc; ++b) {
+        for (int b = 1; b <= L.nc; ++b) {
             B.haloTop[static_cast<std::size_t>(b)] = L.field[L.index(B.first + 1, b)];
             B.haloBottom[static_cast<std::size_t>(b)] = L.field[L.index(B.first + B.rows, b)];
         }
@@ -337,24 +359,33 @@ void cutBands(Layout& L, int count, int groupRows, int fields, bool perturbation
 
 }  // namespace
 
-Outcome relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, int groupRows, bool perturbation,
-                      Settled settled, const void* problem, int IMAX, Crew& crew, const double*& result) {
+std::size_t bandsBytes(int nr, int nc, int count, SolveKind kind, int only) {
+    std::size_t n = 0;
+    for (int b = 0; b < count; ++b) {
+        if (only >= 0 && b != only) continue;
+        Layout::Band B;
+        bandRows(nr, count, b, B.first, B.rows);
+        shapeBand(B, nc, fieldsFor(count), kind == SolveKind::Perturbation);
+        n += Layout::bandBytes(B);
+    }
+    return n;
+}
+
+SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, SolveKind kind, const void* problem, int IMAX,
+                         Crew& crew, const double*& result) {
     // a band for the leader and each helper here
-    const int bands = std::min(1 + static_cast<int>(crew.helpers()), bandsAtMost(L.nr, L.nc, groupRows));
-    // A band is at most one sweep ahead of the band below it: a field for
-    // the sweep of each band, the one before the oldest, and one for the
-    // test that still reads that.
-    cutBands(L, bands, groupRows, bands + 2, perturbation);
-    BandSolve solve(L, f, sweep, settled, !perturbation, problem, IMAX);
+    const int bands = std::min(1 + static_cast<int>(crew.helpers()), bandsAtMost(L.nr, L.nc));
+    cutBands(L, bands, kind == SolveKind::Perturbation);
+    BandSolve solve(L, f, sweep, kind, problem, IMAX);
     crew.open(solve);
     solve.work();
-    const Outcome out = solve.outcome();
+    const SolveStats out = solve.outcome();
     crew.close();
     // the bands' rows of the last sweep back into the wedge's field
     for (const Layout::Band& B : L.bands) {
         const Field& last = B.fields[static_cast<std::size_t>(out.sweeps) % B.fields.size()];
         for (int a = 1; a <= B.rows; ++a)
-            for (int b = 0; b <= L.nc; ++b) L.field[L.index(B.first + a, b)] = last[B.index(a, b)];
+            for (int b = 1; b <= L.nc; ++b) L.field[L.index(B.first + a, b)] = last[B.index(a, b)];
     }
     result = L.field.data();
     return out;

@@ -15,8 +15,8 @@ struct Flag {
     static constexpr bool value = B;
 };
 
-// Two vectors of V side by side as one of 2 V::N lanes: fewer steps of
-// bookkeeping per node.
+// Two vectors of V side by side as one of 2 V::N lanes, so that every path
+// works on whole cache lines of eight lanes.
 template <class V>
 struct Pair {
     struct T {
@@ -26,164 +26,229 @@ struct Pair {
         typename V::M lo, hi;
     };
     static constexpr int N = 2 * V::N;
+    static constexpr int kHeld = V::kHeld;
 
     static T load(const double* p) { return {V::load(p), V::load(p + V::N)}; }
+    static T loadu(const double* p) { return {V::loadu(p), V::loadu(p + V::N)}; }
     static void store(double* p, T v) {
         V::store(p, v.lo);
         V::store(p + V::N, v.hi);
     }
     static T set1(double a) { return {V::set1(a), V::set1(a)}; }
-    static T rowIndex(int a0) { return {V::rowIndex(a0), V::rowIndex(a0 + V::N)}; }
     static T add(T a, T b) { return {V::add(a.lo, b.lo), V::add(a.hi, b.hi)}; }
     static T sub(T a, T b) { return {V::sub(a.lo, b.lo), V::sub(a.hi, b.hi)}; }
     static T mul(T a, T b) { return {V::mul(a.lo, b.lo), V::mul(a.hi, b.hi)}; }
+    static T clipMax(T a) { return {V::clipMax(a.lo), V::clipMax(a.hi)}; }
     static T clipNegative(T a) { return {V::clipNegative(a.lo), V::clipNegative(a.hi)}; }
     static T clearWhere(T m, T a) { return {V::clearWhere(m.lo, a.lo), V::clearWhere(m.hi, a.hi)}; }
     static T select(M m, T y, T n) { return {V::select(m.lo, y.lo, n.lo), V::select(m.hi, y.hi, n.hi)}; }
-    static M equal(T a, T b) { return {V::equal(a.lo, b.lo), V::equal(a.hi, b.hi)}; }
-    static M lessEqual(T a, T b) { return {V::lessEqual(a.lo, b.lo), V::lessEqual(a.hi, b.hi)}; }
-    static M both(M a, M b) { return {V::both(a.lo, b.lo), V::both(a.hi, b.hi)}; }
-    static T shiftIn(T lower, T a) { return {V::shiftIn(lower.hi, a.lo), V::shiftIn(a.lo, a.hi)}; }
+    static M lanes(int lo, int hi) { return {V::lanes(lo, hi), V::lanes(lo - V::N, hi - V::N)}; }
+    static T shiftIn(T before, T a) { return {V::shiftIn(before.hi, a.lo), V::shiftIn(a.lo, a.hi)}; }
+    static T shiftOut(T a, T after) { return {V::shiftOut(a.lo, a.hi), V::shiftOut(a.hi, after.lo)}; }
 };
 
-// V: a vector of V::N doubles (type V::T) with masks V::M, a group of N
-// consecutive rows in its lanes; R groups in flight.
+// V: a vector of V::N doubles (type V::T) with masks V::M, V::N lines of a
+// diagonal in its lanes:
+//  - load/store: aligned to V::N doubles;
+//  - lanes(lo, hi): the lanes lo .. hi (either may lie outside 0 .. N - 1);
+//  - shiftIn(before, a): lane i takes a's lane i - 1, lane 0 before's last;
+//  - shiftOut(a, after): lane i takes a's lane i + 1, the last after's lane 0;
+//  - clipMax(a): max(a, 0), 0 for a NaN; clipNegative(a): a >= 0 ? a : 0.
 //
-// Group g (rows a0 = g N + 1 .. a0 + N - 1) takes L = nc + N - 1 steps: at
-// its step t, lane i updates node (a0 + i, t - i + 1) when that is an
-// interior node, so all its lanes lie on diagonal a0 + t + 1. A group needs
-// the new values of the row above one step ahead of it, so group g starts N
-// steps after group g - 1 and its lane 0 finds them in lane N - 1 of group
-// g - 1's previous step. Slot r runs groups r, r + R, r + 2 R, ... back to
-// back (every `period` steps), so all slots stay busy and the whole
-// wavefront has no ramps except at the ends of a group. The first slot's
-// group reads the row above from memory: it was updated at least two steps
-// before.
-template <class V, int R, bool Perturbation, bool Hooked>
-inline void sweepGroupsWith(const Wavefront& f) {
+// Diagonal d updates the lines q = qlo .. qhi (q = b - 1) and sweeps the
+// vectors j = qlo / N .. qtop / N, qtop = min(nc - 1, d - 1) being the line
+// where the diagonal meets row 0: the row above row 1, which the next
+// diagonal reads from the field. Lanes outside qlo .. qhi keep what the field
+// holds.
+template <class V, bool Perturbation, bool Hooked, bool ExactClip>
+inline void sweepDiagonalsWith(const Wavefront& f, int firstDiagonal, int lastDiagonal) {
     using T = typename V::T;
     using M = typename V::M;
     constexpr int N = V::N;
-    static_assert(N * R <= kMaxLanes, "more rows in flight than the layout's padding");
     const int nr = f.rows, nc = f.lines;
     double* const F = f.field;
     // a sweep without hooks is a sweep in place
     const double* const O = Hooked ? f.old : F;
-    const long S = f.stride;
+    const long* const D = f.diagonal;
     const T omega = V::set1(f.omega);
-    const T laneIndex = V::rowIndex(0);
+    const T zero = V::set1(0.0);
+    const int jm = (nc - 1) / N;  // the vector of the mid-plane line
+    const M midPlane = V::lanes(nc - 1 - jm * N, nc - 1 - jm * N);
 
-    const int groups = (nr + N - 1) / N;
-    const int L = nc + N - 1;
-    const int period = L > R * N ? L : R * N + 1;
-    const int lastStart = ((groups - 1) / R) * period + ((groups - 1) % R) * N;
-    const int steps = lastStart + L;
+    for (int d = firstDiagonal; d <= lastDiagonal; ++d) {
+        if constexpr (Hooked)
+            if (d == nr + 1 && !f.belowNeeded(f.crew)) return;
+        const int qlo = d - nr - 1 > 0 ? d - nr - 1 : 0;
+        const int qhi = d - 2 < nc - 1 ? d - 2 : nc - 1;
+        const int qtop = d - 1 < nc - 1 ? d - 1 : nc - 1;
+        const int jlo = qlo / N, jhi = qtop / N;
+        double* const Fd = F + D[d];
+        const double* const Fp = F + D[d - 1];
+        const double* const Od = O + D[d];
+        const double* const On = O + D[d + 1];
+        const double* const negDI = coefficientsOf(f, kNegDI, d);
+        const double* const EI = coefficientsOf(f, kEI, d);
+        const double* const F1I = coefficientsOf(f, kF1I, d);
+        const double* const WI = coefficientsOf(f, kWI, d);
+        const double* const source = Perturbation ? f.source + D[d] : nullptr;
+        const double* const frozen = Perturbation ? f.frozen + D[d] : nullptr;
+        // the new values of the vector before on diagonal d - 1, or of the
+        // edge line: lane 0's left neighbour is its last lane
+        T upBefore = jlo > 0 && qlo == jlo * N ? V::load(Fp + (jlo - 1) * N)
+                                               : V::set1(f.edgeLine[d - 1 < nr + 1 ? d - 1 : nr + 1]);
+        T below = V::load(On + jlo * N);
 
-    T prev[R];
-    int t[R], g[R];
-    for (int r = 0; r < R; ++r) {
-        prev[r] = V::set1(0.0);
-        t[r] = -r * N;
-        g[r] = r;
+        // vector j; `masked`: some lane is outside qlo .. qhi; `last`: the
+        // last of the diagonal, which may hold the mid-plane line
+        auto vector = [&](int j, auto masked, auto last) __attribute__((always_inline)) {
+            constexpr bool Masked = decltype(masked)::value;
+            constexpr bool Last = decltype(last)::value;
+            const long at = static_cast<long>(j) * N;
+            const T up = V::load(Fp + at);
+            const T left = V::shiftIn(upBefore, up);
+            const T belowNext = j < jhi ? V::load(On + at + N) : zero;
+            const T right = V::shiftOut(below, belowNext);
+            const T old = V::load(Od + at);
+            T lower = right;
+            if constexpr (Last)
+                if (j == jm) lower = V::select(midPlane, left, right);
+            const T c = V::load(F1I + at);
+            T gv = V::mul(V::load(negDI + at), up);
+            gv = V::sub(gv, V::mul(V::load(EI + at), below));
+            gv = V::sub(gv, V::mul(c, left));
+            gv = V::sub(gv, V::mul(c, lower));
+            if constexpr (Perturbation) gv = V::add(gv, V::load(source + at));
+            else gv = V::add(gv, V::load(WI + at));
+            T v = V::add(V::mul(V::sub(gv, old), omega), old);
+            if constexpr (Perturbation) v = V::clearWhere(V::load(frozen + at), v);
+            else if constexpr (ExactClip) v = V::clipNegative(v);
+            else v = V::clipMax(v);
+            if constexpr (Masked) {
+                const T keep = Hooked ? V::load(Fd + at) : old;
+                v = V::select(V::lanes(qlo - j * N, qhi - j * N), v, keep);
+            }
+            V::store(Fd + at, v);
+            upBefore = up;
+            below = belowNext;
+        };
+        const auto whole = [&](int j) { return qlo <= j * N && j * N + N - 1 <= qhi; };
+        if (jhi == jlo) {
+            if (whole(jlo)) vector(jlo, Flag<false>{}, Flag<true>{});
+            else vector(jlo, Flag<true>{}, Flag<true>{});
+        } else {
+            if (whole(jlo)) vector(jlo, Flag<false>{}, Flag<false>{});
+            else vector(jlo, Flag<true>{}, Flag<false>{});
+            for (int j = jlo + 1; j < jhi; ++j) vector(j, Flag<false>{}, Flag<false>{});
+            if (whole(jhi)) vector(jhi, Flag<false>{}, Flag<true>{});
+            else vector(jhi, Flag<true>{}, Flag<true>{});
+        }
+        if constexpr (Hooked)
+            if (d == nc + 1) f.firstRowDone(f.crew);
     }
+}
 
-    // Step `tr` of the group of rows from a0 in slot r, `up` the new values
-    // of the row above each lane.
-    auto node = [&](auto masked, int r, int a0, int tr, T up) {
-        constexpr bool Masked = decltype(masked)::value;
-        const long own = (a0 + tr + 1) * S + a0;
-        const long next = own + S;
-        const T old = V::load(O + own);
-        const T below = V::load(O + next + 1);
-        const T right = V::load(O + next);
-        const T left = prev[r];
-        T lower = right;
-        M valid{};
-        if constexpr (Masked) {
-            // lane i is node (a0 + i, tr - i + 1); on the mid-plane when that is nc
-            const T midPlane = V::set1(static_cast<double>(tr + 1 - nc));
-            lower = V::select(V::equal(laneIndex, midPlane), left, right);
-            valid = V::both(V::both(V::lessEqual(laneIndex, V::set1(static_cast<double>(tr))),
-                                    V::lessEqual(midPlane, laneIndex)),
-                            V::lessEqual(laneIndex, V::set1(static_cast<double>(nr - a0))));
+// The diagonals that sweep all K vectors of a wedge of K N lines or a little
+// fewer: from the first that reaches vector K - 1 to the last that still
+// reaches vector 0 (the layout stores them whole). The new values of the
+// diagonal before and the old values of this one stay in registers from one
+// diagonal to the next, so a diagonal loads only the old values of the next
+// one and its coefficients; only its first and last vectors are masked.
+template <class V, int K, bool Perturbation, bool ExactClip>
+inline void sweepHeld(const Wavefront& f, int firstDiagonal, int lastDiagonal) {
+    using T = typename V::T;
+    using M = typename V::M;
+    constexpr int N = V::N;
+    const int nr = f.rows, nc = f.lines;
+    double* const F = f.field;
+    const long* const D = f.diagonal;
+    const T omega = V::set1(f.omega);
+    const M midPlane = V::lanes(nc - 1 - (K - 1) * N, nc - 1 - (K - 1) * N);
+    T up[K], old[K];
+#pragma GCC unroll 16
+    for (int j = 0; j < K; ++j) {
+        up[j] = V::load(F + D[firstDiagonal - 1] + j * N);
+        old[j] = V::load(F + D[firstDiagonal] + j * N);
+    }
+    for (int d = firstDiagonal; d <= lastDiagonal; ++d) {
+        const int qlo = d - nr - 1 > 0 ? d - nr - 1 : 0;
+        const int qhi = d - 2 < nc - 1 ? d - 2 : nc - 1;
+        double* const Fd = F + D[d];
+        const double* const On = F + D[d + 1];
+        const double* const negDI = coefficientsOf(f, kNegDI, d);
+        const double* const EI = coefficientsOf(f, kEI, d);
+        const double* const F1I = coefficientsOf(f, kF1I, d);
+        const double* const WI = coefficientsOf(f, kWI, d);
+        const double* const source = Perturbation ? f.source + D[d] : nullptr;
+        const double* const frozen = Perturbation ? f.frozen + D[d] : nullptr;
+        T below[K + 1];
+#pragma GCC unroll 16
+        for (int j = 0; j < K; ++j) below[j] = V::load(On + j * N);
+        below[K] = V::set1(0.0);
+        T before = V::set1(f.edgeLine[d - 1 < nr + 1 ? d - 1 : nr + 1]);
+#pragma GCC unroll 16
+        for (int j = 0; j < K; ++j) {
+            const long at = static_cast<long>(j) * N;
+            const T left = V::shiftIn(before, up[j]);
+            before = up[j];
+            const T right = V::shiftOut(below[j], below[j + 1]);
+            const T lower = j == K - 1 ? V::select(midPlane, left, right) : right;
+            const T c = V::load(F1I + at);
+            T gv = V::mul(V::load(negDI + at), up[j]);
+            gv = V::sub(gv, V::mul(V::load(EI + at), below[j]));
+            gv = V::sub(gv, V::mul(c, left));
+            gv = V::sub(gv, V::mul(c, lower));
+            if constexpr (Perturbation) gv = V::add(gv, V::load(source + at));
+            else gv = V::add(gv, V::load(WI + at));
+            T v = V::add(V::mul(V::sub(gv, old[j]), omega), old[j]);
+            if constexpr (Perturbation) v = V::clearWhere(V::load(frozen + at), v);
+            else if constexpr (ExactClip) v = V::clipNegative(v);
+            else v = V::clipMax(v);
+            if ((j == 0 && qlo > 0) || (j == K - 1 && qhi < K * N - 1))
+                v = V::select(V::lanes(qlo - j * N, qhi - j * N), v, old[j]);
+            V::store(Fd + at, v);
+            up[j] = v;
         }
-        const T negDI = V::load(f.negDI + a0);
-        const T EI = V::load(f.EI + a0);
-        const T F1I = V::load(f.F1I + a0);
-        T gv = V::mul(negDI, up);
-        gv = V::sub(gv, V::mul(EI, below));
-        gv = V::sub(gv, V::mul(F1I, left));
-        gv = V::sub(gv, V::mul(F1I, lower));
-        if constexpr (Perturbation) gv = V::add(gv, V::load(f.source + own));
-        else gv = V::add(gv, V::load(f.WI + a0));
-        T v = V::add(V::mul(V::sub(gv, old), omega), old);
-        if constexpr (Perturbation) v = V::clearWhere(V::load(f.frozen + own), v);
-        else v = V::clipNegative(v);
-        if constexpr (Masked) v = V::select(valid, v, old);
-        V::store(F + own, v);
-        prev[r] = v;
-    };
+#pragma GCC unroll 16
+        for (int j = 0; j < K; ++j) old[j] = below[j];
+    }
+}
 
-    for (int s = 0; s < steps; ++s) {
-        // Steps in which every slot is inside the unmasked middle of a whole
-        // group: the same nodes in the same order, without the bookkeeping
-        // of the general step below.
-        int run = nc - 1;
-        bool steady = true;
-#pragma GCC unroll 8
-        for (int r = 0; r < R; ++r) {
-            steady = steady && t[r] >= N - 1 && g[r] < groups && g[r] * N + N <= nr;
-            run = nc - 1 - t[r] < run ? nc - 1 - t[r] : run;
-        }
-        if (steady && run > 0) {
-            for (int k = 0; k < run; ++k) {
-#pragma GCC unroll 8
-                for (int r = R - 1; r >= 0; --r) {
-                    const int tr = t[r] + k;
-                    const int a0 = g[r] * N + 1;
-                    const T above = r > 0 ? prev[r - 1] : V::set1(F[(a0 + tr) * S + a0 - 1]);
-                    node(Flag<false>{}, r, a0, tr, V::shiftIn(above, prev[r]));
-                }
-            }
-            for (int r = 0; r < R; ++r) t[r] += run;
-            s += run - 1;
-            continue;
-        }
-        // slots from the last: slot r reads slot r - 1's previous step
-#pragma GCC unroll 8
-        for (int r = R - 1; r >= 0; --r) {
-            const int tr = t[r];
-            if (tr >= 0 && tr < L && g[r] < groups) {
-                const int a0 = g[r] * N + 1;
-                if (tr == 0) {
-                    if constexpr (Hooked)
-                        if (!f.groupStarts(f.crew, g[r], groups)) return;
-                    // diagonal a0: the edge line's value for lane 0
-                    prev[r] = V::load(F + a0 * S + a0);
-                }
-                const T above = r > 0 ? prev[r - 1] : V::set1(F[(a0 + tr) * S + a0 - 1]);
-                const T up = V::shiftIn(above, prev[r]);
-                if (tr >= N - 1 && tr <= nc - 2 && a0 + N - 1 <= nr)
-                    node(Flag<false>{}, r, a0, tr, up);
-                else
-                    node(Flag<true>{}, r, a0, tr, up);
-                if constexpr (Hooked)
-                    if (tr == L - 1) f.groupDone(f.crew, g[r]);
-            }
-            if (++t[r] == period) {
-                t[r] = 0;
-                g[r] += R;
-            }
-        }
+// A sweep in place of a wedge of K vectors of lines: the diagonals that
+// reach every vector held in registers, the others one vector at a time.
+template <class V, int K, bool Perturbation, bool ExactClip>
+inline void sweepInPlaceOf(const Wavefront& f) {
+    constexpr int N = V::N;
+    const int nr = f.rows, nc = f.lines;
+    const int first = (K - 1) * N + 1 > 2 ? (K - 1) * N + 1 : 2;
+    const int last = nr + N < nr + nc ? nr + N : nr + nc;
+    if (first > last) {
+        sweepDiagonalsWith<V, Perturbation, false, ExactClip>(f, 2, nr + nc);
+        return;
+    }
+    sweepDiagonalsWith<V, Perturbation, false, ExactClip>(f, 2, first - 1);
+    sweepHeld<V, K, Perturbation, ExactClip>(f, first, last);
+    sweepDiagonalsWith<V, Perturbation, false, ExactClip>(f, last + 1, nr + nc);
+}
+
+// A sweep in place, held in registers for wedges of up to V::kHeld vectors
+// of lines.
+template <class V, bool Perturbation, bool ExactClip, int K = 1>
+inline void sweepInPlace(const Wavefront& f) {
+    static_assert(V::N == kLineDoubles, "a vector of every path is a cache line");
+    if constexpr (K <= V::kHeld) {
+        if ((f.lines + V::N - 1) / V::N == K) return sweepInPlaceOf<V, K, Perturbation, ExactClip>(f);
+        return sweepInPlace<V, Perturbation, ExactClip, K + 1>(f);
+    } else {
+        sweepDiagonalsWith<V, Perturbation, false, ExactClip>(f, 2, f.rows + f.lines);
     }
 }
 
 // The hooks are calls that may clobber every vector register: a sweep
 // without them (in place, alone) is compiled without them.
-template <class V, int R, bool Perturbation>
-inline void sweepGroups(const Wavefront& f) {
-    if (f.groupStarts) sweepGroupsWith<V, R, Perturbation, true>(f);
-    else sweepGroupsWith<V, R, Perturbation, false>(f);
+template <class V, bool Perturbation, bool ExactClip>
+inline void sweepDiagonals(const Wavefront& f) {
+    if (f.belowNeeded) sweepDiagonalsWith<V, Perturbation, true, ExactClip>(f, 2, f.rows + f.lines);
+    else sweepInPlace<V, Perturbation, ExactClip>(f);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The wedge of a wavefront solve in the diagonal layout (see
-// relaxation_wavefront.hpp), with its row coefficients; reused by the solves
-// of one thread.
+// relaxation_wavefront.hpp and docs/solver.md), with its row coefficients;
+// reused by the solves of one thread.
 #pragma once
 
 #include <cstddef>
@@ -29,95 +29,186 @@ struct LineAligned {
 
 using Field = std::vector<double, LineAligned<double>>;
 
+// Holds exactly n elements (zeros where it grew), without giving back memory
+// when it holds more: what a vector allocates is what its shape asks for.
+template <class Vector>
+void fit(Vector& v, std::size_t n) {
+    if (v.capacity() < n) {
+        Vector exact(n);
+        v.swap(exact);
+    } else {
+        v.resize(n);
+    }
+}
+
+template <class Vector>
+std::size_t allocated(const Vector& v) {
+    return v.capacity() * sizeof(typename Vector::value_type);
+}
+
+// Where the nodes of rows 0 .. nr + 1 and lines 1 .. nc lie in a field stored
+// by diagonals d = 0 .. nr + nc + 1: of each diagonal the lines its nodes
+// reach and the line after (row 0), in whole cache lines. A field takes
+// (nr + nc + 2) (min(nr, nc) + 3 + 14) doubles at most.
+struct Diagonals {
+    std::vector<long> offset;  // of line 1 of diagonal d (its first cache line may start later)
+    std::size_t size = 0;      // doubles of a field
+
+    void shape(int nr, int nc) {
+        fit(offset, static_cast<std::size_t>(nr + nc + 2));
+        long total = 0;
+        for (int d = 0; d <= nr + nc + 1; ++d) {
+            // lines 1 + lo .. 1 + hi: rows d - 1 - lo down to d - 1 - hi
+            const int lo = d - nr - 2 > 0 ? d - nr - 2 : 0;
+            const int hi = d < nc - 1 ? d : nc - 1;
+            const long first = lo / kLineDoubles, last = hi / kLineDoubles;
+            offset[static_cast<std::size_t>(d)] = total - first * kLineDoubles;
+            total += (last - first + 1) * kLineDoubles;
+        }
+        size = static_cast<std::size_t>(total);
+    }
+    // node (a, b), b >= 1
+    std::size_t index(int a, int b) const { return static_cast<std::size_t>(offset[static_cast<std::size_t>(a + b)] + b - 1); }
+};
+
+// The doubles of one copy of a coefficient for a wedge of nr rows: rows -7 ..
+// nr + 7 (the lanes of a diagonal's first and last vectors reach that far),
+// reversed, and 8 places of shift.
+inline long coefficientCopy(int nr) { return (nr + 24 + 7) / 8 * 8; }
+
 struct Layout {
-    // Row 1 of every diagonal starts a cache line, so that the groups of
-    // rows (of 2, 4 or 8) never share a line with a neighbouring group.
-    static constexpr int kShift = 7;
+    Diagonals diagonals;
     Field field, source, frozen;
-    std::vector<double> negDI, EI, F1I, WI;
-    std::vector<double> midPlane;  // line 1 before the sweep, by row a
+    // kCoefficients coefficients, 8 copies each (see coefficientsOf)
+    Field coefficients;
+    long copy = 0;
+    int origin = 0;
+    std::vector<double> edgeLine;  // line 0 of rows 0 .. nr + 1
+    std::vector<double> midPlane;  // line nc before the sweep, by row
     // A band of rows that one thread of a crew sweeps (see crew.hpp), in a
     // diagonal layout of its own: local row a is row first + a of the wedge
     // (0 and rows + 1 being copies of the neighbours' rows, or the edge rows).
     struct Band {
         int first = 0, rows = 0;
-        long stride = 0;
+        Diagonals diagonals;
         std::vector<Field> fields;  // sweep s writes fields[s % fields.size()]
         Field source, frozen;       // perturbation only
         // the band's first and last rows of each field for the neighbours
         Field haloTop, haloBottom;
         std::size_t haloWidth = 0;
-        std::size_t index(int a, int b) const {
-            return static_cast<std::size_t>((a + b) * stride + a + kShift);
-        }
+        std::vector<double> before;  // the mid-plane test's copy
+        std::size_t index(int a, int b) const { return diagonals.index(a, b); }
     };
     std::vector<Band> bands;
     int nr = 0, nc = 0;
-    long stride = 0;
 
-    // Diagonals 0 .. nr + nc + 2 kMaxLanes + 2 of rows 0 .. stride - 1: room
-    // for every lane of every group. The places outside the grid hold zeros
-    // or values of earlier solves; they only feed lanes whose results are
-    // dropped.
-    void shape(int rows, int lines) {
-        const std::size_t rowsPadded = static_cast<std::size_t>(rows + kMaxLanes + 2);
+    void shape(int rows, int lines, bool perturbation) {
         nr = rows;
         nc = lines;
-        stride = (nr + kMaxLanes + 2 + 7) / 8 * 8;
-        const std::size_t size = static_cast<std::size_t>(nr + nc + 2 * kMaxLanes + 3) *
-                                     static_cast<std::size_t>(stride) + kShift;
-        if (field.size() < size) field.resize(size, 0.0);
-        negDI.assign(rowsPadded, 0.0);
-        EI.assign(rowsPadded, 0.0);
-        F1I.assign(rowsPadded, 0.0);
-        WI.assign(rowsPadded, 0.0);
-        midPlane.assign(static_cast<std::size_t>(nr + 2), 0.0);
+        diagonals.shape(nr, nc);
+        fit(field, diagonals.size);
+        if (perturbation) {
+            fit(source, diagonals.size);
+            fit(frozen, diagonals.size);
+        }
+        copy = coefficientCopy(nr);
+        origin = nr + 8;
+        fit(coefficients, static_cast<std::size_t>(kCoefficients * 8 * copy));
+        fit(edgeLine, static_cast<std::size_t>(nr + 2));
+        fit(midPlane, static_cast<std::size_t>(nr + 2));
     }
-    std::size_t index(int a, int b) const { return static_cast<std::size_t>((a + b) * stride + a + kShift); }
+    // Row a's coefficients (row 1 .. nr; the others zero) into the copies.
+    template <class Coefficient>
+    void loadCoefficients(Coefficient of) {
+        for (int k = 0; k < kCoefficients; ++k)
+            for (int s = 0; s < 8; ++s) {
+                double* c = coefficients.data() + static_cast<long>(k * 8 + s) * copy;
+                for (long y = 0; y < copy; ++y) {
+                    const long a = origin - y + s;
+                    c[y] = a >= 1 && a <= nr ? of(k, static_cast<int>(a)) : 0.0;
+                }
+            }
+    }
+    std::size_t index(int a, int b) const { return diagonals.index(a, b); }
     double& at(Field& v, int a, int b) { return v[index(a, b)]; }
     Wavefront view(double omega) {
         Wavefront f;
         f.rows = nr;
         f.lines = nc;
-        f.field = field.data() + kShift;
-        f.old = field.data() + kShift;
-        f.stride = stride;
-        f.negDI = negDI.data();
-        f.EI = EI.data();
-        f.F1I = F1I.data();
-        f.WI = WI.data();
-        f.source = source.data() + kShift;
-        f.frozen = frozen.data() + kShift;
+        f.diagonal = diagonals.offset.data();
+        f.field = field.data();
+        f.old = field.data();
+        f.edgeLine = edgeLine.data();
+        f.coefficients = coefficients.data();
+        f.coefficientCopy = copy;
+        f.coefficientOrigin = origin;
+        f.source = source.data();
+        f.frozen = frozen.data();
         f.omega = omega;
         return f;
     }
+    // What the layout holds now, bands included.
+    std::size_t bytes() const {
+        std::size_t n = allocated(diagonals.offset) + allocated(field) + allocated(source) + allocated(frozen) +
+                        allocated(coefficients) + allocated(edgeLine) + allocated(midPlane);
+        for (const Band& B : bands) n += bandBytes(B);
+        return n;
+    }
+    static std::size_t bandBytes(const Band& B) {
+        std::size_t n = allocated(B.diagonals.offset) + allocated(B.source) + allocated(B.frozen) +
+                        allocated(B.haloTop) + allocated(B.haloBottom) + allocated(B.before);
+        for (const Field& f : B.fields) n += allocated(f);
+        return n;
+    }
 };
 
-using Sweep = void (*)(const Wavefront&);
+// One sweep of a path, for a solve of either kind.
+struct Sweep {
+    void (*staticSweep)(const Wavefront&, Clip) = nullptr;
+    void (*perturbationSweep)(const Wavefront&) = nullptr;
+    Clip clip = Clip::Max;
+    void operator()(const Wavefront& f) const {
+        if (staticSweep) staticSweep(f, clip);
+        else perturbationSweep(f);
+    }
+};
 
-// Whether the mid-plane line has settled in a sweep on rows `last` down to
-// `first`: row a's value was before[a] and is after[a * step]. (The static
-// test takes the edge rows 0 and nr + 1 too, the perturbation test not.)
-using Settled = bool (*)(const void* problem, int first, int last, const double* before, const double* after,
-                         long step);
+// The mid-plane line of a field: row a's node on it.
+struct MidPlaneLine {
+    const double* field;
+    const Diagonals* diagonals;
+    int nc;
+    double operator[](int a) const { return field[diagonals->index(a, nc)]; }
+};
 
 // The layout of this thread.
 Layout& scratch();
 
-// The most bands a wedge of nr rows and nc lines can be cut into (groups of
-// `groupRows`): two groups and kBandNodes nodes each at least.
-inline int bandsAtMost(int nr, int nc, int groupRows) {
-    const int groups = (nr + groupRows - 1) / groupRows;
+// Rows a band is cut in: bands hold whole units of rows.
+inline constexpr int kBandUnit = 4;
+
+// The most bands a wedge of nr rows and nc lines can be cut into: two units
+// of rows and bandNodes() nodes each at least.
+inline int bandsAtMost(int nr, int nc) {
+    const int units = (nr + kBandUnit - 1) / kBandUnit;
     const long byNodes = static_cast<long>(nr) * nc / bandNodes();
-    const long most = groups / 2 < byNodes ? groups / 2 : byNodes;
+    const long most = units / 2 < byNodes ? units / 2 : byNodes;
     return most > 1 ? static_cast<int>(most) : 1;
 }
 
 // Sweeps L.field with `crew` (see crew.hpp), a band of rows for the leader
-// and each helper that is there (rows of four groups at least), until the
-// mid-plane settles, a stop, or the sweep counter reaches IMAX; `result` is
-// the field of the last sweep.
-Outcome relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, int groupRows, bool perturbation, Settled settled,
-                      const void* problem, int IMAX, Crew& crew, const double*& result);
+// and each helper that is there, until the mid-plane settles, a stop, or the
+// sweep counter reaches IMAX; `result` is the field of the last sweep.
+SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, SolveKind kind, const void* problem, int IMAX,
+                         Crew& crew, const double*& result);
+
+// The mid-plane test of a solve of `kind` on rows first .. last: row a's
+// value was before[a] and is after[a].
+bool settled(SolveKind kind, const void* problem, int first, int last, const double* before,
+             const MidPlaneLine& after);
+
+// Bytes of the bands of a crew of `count` on a wedge of nr rows and nc lines
+// (of band `only` alone when it is 0 or more), as relaxTogether cuts them.
+std::size_t bandsBytes(int nr, int nc, int count, SolveKind kind, int only = -1);
 
 }  // namespace talwen::pressure::relaxation::detail

@@ -12,14 +12,14 @@ namespace talwen::pressure::relaxation::detail {
 // The classic order in the classic layout. Each node's old value is read from
 // the field just before its update; the new value of the line beside it is
 // kept in a register. Only the mid-plane line is copied for the test.
-Outcome staticScalar(const StaticProblem& p) {
+SolveStats staticScalar(const StaticProblem& p) {
     const long ld = p.ldP;
     double* const P = p.P;
     auto at = [&](int k, int j) -> double& { return P[(j - 1) * ld + (k - 1)]; };
     const int NFI = p.IFK - p.IFP + 1;
     std::vector<double> mid(static_cast<std::size_t>(NFI > 0 ? NFI : 0));
     const double omega = p.omega;
-    Outcome out;
+    SolveStats out;
     int IP = 1;
     for (;;) {
         for (int m = 1; m <= NFI; ++m) mid[m - 1] = at(p.IFP + m - 1, 1);
@@ -59,14 +59,14 @@ Outcome staticScalar(const StaticProblem& p) {
     }
 }
 
-Outcome perturbationScalar(const PerturbationProblem& p) {
+SolveStats perturbationScalar(const PerturbationProblem& p) {
     auto ps = [&](int m, int j) -> double& { return p.PS[(j - 1) * long{p.ldPS} + (m - 1)]; };
     auto r = [&](int m, int j) { return p.R[(j - 1) * long{p.ldR} + (m - 1)]; };
     auto pst = [&](int k, int j) { return p.P[(j - 1) * long{p.ldP} + (k - 1)]; };
     const int NFI = p.NFI, IFK = p.IFK, NZ = p.NZ;
     std::vector<double> mid(static_cast<std::size_t>(NFI > 0 ? NFI : 0));
     const double omega = p.omega;
-    Outcome out;
+    SolveStats out;
     int IP = 1;
     for (;;) {
         for (int m = 1; m <= NFI; ++m) mid[m - 1] = ps(m, 1);

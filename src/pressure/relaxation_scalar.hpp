@@ -5,7 +5,7 @@
 
 namespace talwen::pressure::relaxation::detail {
 
-Outcome staticScalar(const StaticProblem& p);
-Outcome perturbationScalar(const PerturbationProblem& p);
+SolveStats staticScalar(const StaticProblem& p);
+SolveStats perturbationScalar(const PerturbationProblem& p);
 
 }  // namespace talwen::pressure::relaxation::detail

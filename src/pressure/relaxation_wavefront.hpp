@@ -1,5 +1,5 @@
-// The anti-diagonal wavefront sweep shared by the code paths of the
-// relaxation solvers (see relaxation.hpp).
+// The anti-diagonal wavefront sweep shared by the vector paths of the
+// relaxation solvers (see relaxation.hpp and docs/solver.md).
 //
 // Inside a wedge, with a = IFK - k (row, 0 = edge row IFK, 1 .. nr interior,
 // nr + 1 = edge row IFP) and b = NZ - j (line, 0 = edge line NZ, 1 .. nc
@@ -7,59 +7,89 @@
 // in each row, b ascending. Node (a, b) reads the new values of (a - 1, b)
 // and (a, b - 1) (on the mid-plane also as its lower neighbour, the mirror of
 // line 2) and the old values of (a + 1, b) and (a, b + 1). The nodes of one
-// anti-diagonal a + b therefore do not depend on each other.
+// anti-diagonal d = a + b therefore do not depend on each other.
 //
-// The wavefront gives each vector lane one row of a group of consecutive
-// rows, skewed so that the group's lanes always lie on one diagonal, and
-// computes every node with the classic operations in the classic order (see
-// relaxation_kernel.hpp). The new values of the last step stay in registers;
-// what a step reads from memory lies on diagonal d (own old value) and d + 1
-// (old neighbours), so the field is stored by diagonals: (a, b) at
-// field[(a + b) * stride + a]. The places of a diagonal outside the grid are
-// never part of a result: lanes that fall on them keep what is there.
+// The wavefront sweeps whole diagonals, d = 2 .. nr + nc, one after the
+// other. The lanes lie along the axial lines: lane q of a diagonal is line
+// b = q + 1, so that a diagonal of a wedge with more rows than lines spans the
+// same lines from its first full diagonal to its last, and vector j holds
+// lines jN + 1 .. jN + N. Node (a, b) of diagonal d reads
+//  - (a - 1, b) of diagonal d - 1: the same lane of the vector just stored;
+//  - (a, b - 1) of diagonal d - 1: that vector shifted up by one lane;
+//  - (a + 1, b) of diagonal d + 1: the same lane ("below");
+//  - (a, b + 1) of diagonal d + 1: "below" shifted down by one lane;
+//  - its own old value on diagonal d.
+// The field is stored by diagonals (see relaxation_layout.hpp): lines on
+// cache lines of their own, so every load of a vector is aligned.
+//
+// Each diagonal holds only the lines it reaches, so a field takes memory in
+// proportion to its nodes. Which nodes of a vector are updated follows from
+// the diagonal's two bounds; the others keep what the field holds.
 //
 // A sweep reads the values before it from `old` and writes the new ones to
 // `field`. One field for both is the classic sweep in place; two let threads
-// sweep bands of rows of successive sweeps at once (see crew.hpp). The sweep
-// calls `groupStarts` before each group of rows (which may wait, or end the
-// sweep by answering false) and `groupDone` after it, in the order of the
-// groups: both or neither are set, and without them `old` is `field`.
+// sweep bands of rows of successive sweeps at once (see crew.hpp).
 #pragma once
 
 namespace talwen::pressure::relaxation::detail {
 
+// Doubles of a cache line: the lines of a diagonal are stored in whole cache
+// lines, lines 8c + 1 .. 8c + 8 on one, and every path sweeps them so.
+inline constexpr int kLineDoubles = 8;
+
 struct Wavefront {
     int rows = 0;   // interior rows nr
     int lines = 0;  // interior lines nc
+    // Offset of line 1 (q = 0) of diagonal d in the fields, d = 0 .. nr + nc + 1.
+    const long* diagonal = nullptr;
     double* field = nullptr;         // the new values
     const double* old = nullptr;     // the values before the sweep (may be `field`)
-    long stride = 0;                 // distance of two diagonals: more than nr + 1 + kMaxLanes
-    const double* negDI = nullptr;   // -DI of row a (a = 0 .. nr + kMaxLanes); negation is exact
-    const double* EI = nullptr;
-    const double* F1I = nullptr;
-    const double* WI = nullptr;      // static solve only
+    const double* edgeLine = nullptr;  // line 0 (axial line NZ) of row a, a = 0 .. nr + 1
+    // The row coefficients by diagonal: coefficients(d, c) (see
+    // Layout::coefficientsOf) gives, lane q, the coefficient of row d - 1 - q.
+    const double* coefficients = nullptr;
+    long coefficientCopy = 0;  // doubles of one of the copies
+    int rowOffset = 0;         // row a of this wedge is row a + rowOffset of the copies
+    int coefficientOrigin = 0; // the copies' origin (see Layout::coefficientsOf)
     const double* source = nullptr;  // perturbation only: R in the field's layout
     const double* frozen = nullptr;  // perturbation only: all bits set where frozen, field's layout
     double omega = 0;
-    void* crew = nullptr;            // passed to the hooks
-    bool (*groupStarts)(void* crew, int group, int groups) = nullptr;
-    void (*groupDone)(void* crew, int group) = nullptr;
+    // Band hooks (both or neither; without them `old` is `field`): before
+    // diagonal nr + 1, the first that reads row nr + 1, `belowNeeded` may wait
+    // for it or end the sweep by answering false; after diagonal nc + 1, the
+    // last of row 1, `firstRowDone` may hand row 1 on.
+    void* crew = nullptr;
+    bool (*belowNeeded)(void* crew) = nullptr;
+    void (*firstRowDone)(void* crew) = nullptr;
 };
 
+// The coefficient arrays of the copies, in this order.
+enum Coefficient { kNegDI = 0, kEI = 1, kF1I = 2, kWI = 3, kCoefficients = 4 };
+
+// Which clip a static sweep uses: max(v, 0), or the classic test that keeps a
+// -0 (see relaxation.cpp).
+enum class Clip { Max, Exact };
+
 // One sweep of each problem on each path.
-void sweepStaticPortable(const Wavefront& f);
+void sweepStaticPortable(const Wavefront& f, Clip clip);
 void sweepPerturbationPortable(const Wavefront& f);
-void sweepStaticAvx2(const Wavefront& f);
+void sweepStaticAvx2(const Wavefront& f, Clip clip);
 void sweepPerturbationAvx2(const Wavefront& f);
-void sweepStaticAvx512(const Wavefront& f);
+void sweepStaticAvx512(const Wavefront& f, Clip clip);
 void sweepPerturbationAvx512(const Wavefront& f);
 
-// Rows of a group on each path: the unit of a band.
-int groupRowsPortable();
-int groupRowsAvx2();
-int groupRowsAvx512();
+}  // namespace talwen::pressure::relaxation::detail
 
-// Most rows in flight (lanes times groups) of any path: the layout pads by it.
-inline constexpr int kMaxLanes = 32;
+namespace talwen::pressure::relaxation::detail {
+
+// Coefficient `k` of the rows of diagonal d, line 1 first: lane q holds the
+// coefficient of row d - 1 - q. The copies hold the rows in reverse, copy s
+// shifted by s places, so that the copy chosen by d mod 8 starts every
+// diagonal on a cache line.
+inline const double* coefficientsOf(const Wavefront& f, int k, int d) {
+    const int dg = d + f.rowOffset;
+    const int s = (dg - 1 - f.coefficientOrigin) & 7;
+    return f.coefficients + static_cast<long>(k * 8 + s) * f.coefficientCopy + (f.coefficientOrigin - dg + 1 + s);
+}
 
 }  // namespace talwen::pressure::relaxation::detail

@@ -100,7 +100,7 @@ Outcome SOR(const NodeCoefficients& c, const Wedge& w, const SolverLimits& lim, 
         problem.omega = omega;
         problem.TOL = lim.TOL;
         problem.IMAX = lim.IMAX;
-        const relaxation::Outcome outcome = relaxation::solveStatic(problem, std::nullopt, crew);
+        const relaxation::SolveStats outcome = relaxation::solveStatic(problem, lim.path, crew);
         if (nodeUpdates)
             *nodeUpdates += static_cast<long long>(outcome.sweeps) * (IFK - IFP - 1) * (NZ - 1);
         if (outcome.converged) return Outcome{};
@@ -177,7 +177,7 @@ Outcome SOR1(const Array2& P, const NodeCoefficients& c, const Array2& R, const 
     problem.omega = omega;
     problem.TOL = lim.TOL;
     problem.IMAX = lim.IMAX;
-    const relaxation::Outcome outcome = relaxation::solvePerturbation(problem, std::nullopt, crew);
+    const relaxation::SolveStats outcome = relaxation::solvePerturbation(problem, lim.path, crew);
     if (nodeUpdates)
         *nodeUpdates += static_cast<long long>(outcome.sweeps) * (NFI - 2) * (NZ - 1);
     if (outcome.converged) return Outcome{};

@@ -27,11 +27,14 @@
 // pressure and the edge line NZ holds 0; the sweeps write neither.
 #pragma once
 
+#include <optional>
+
 #include "model/array.hpp"
 #include "model/cancel.hpp"
 #include "model/derived.hpp"
 #include "model/events.hpp"
 #include "model/outcome.hpp"
+#include "pressure/relaxation.hpp"
 
 namespace talwen::pressure {
 
@@ -47,6 +50,7 @@ struct SolverLimits {
     int IMAX = 0;    // sweep limit of one attempt
     double TOL = 0;  // relative tolerance of the mid-plane test
     int NZ = 0;      // axial lines
+    std::optional<relaxation::Path> path{};  // the kernels (none: the widest the processor runs)
 };
 
 // The coefficient vectors of the node equation, per global line.

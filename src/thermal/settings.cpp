@@ -41,6 +41,18 @@ Options optionsFor(const Settings& s) {
     Options o;
     o.inletC = *s.inlet;
     o.heatToOil = s.heatToOil;
+    if (!s.heatBalance.empty()) o.heatBalance = parseHeatBalance(s.heatBalance);
+    if (s.carryOver) o.carryOver = *s.carryOver;
+    requirePositive(s.startupLoad, "--startup-load");
+    requirePositive(s.pStartup, "--p-startup");
+    o.limits.startupLoad_N = s.startupLoad;
+    o.limits.maxStartupLoad_Pa = s.pStartup;
+    if (s.filmRule == "trumpler") {
+        o.limits.filmRule = FilmRule::Trumpler;
+    } else if (!s.filmRule.empty() && s.filmRule != "diameter") {
+        throw std::invalid_argument("--film-rule '" + s.filmRule + "' is not one of diameter, trumpler");
+    }
+    if (s.hLim && !s.filmRule.empty()) throw std::invalid_argument("--h-lim and --film-rule exclude each other");
     o.tolerance = s.tolerance;
     o.maxIterations = s.maxIterations;
     o.startC = s.start;

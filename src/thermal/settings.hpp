@@ -24,10 +24,15 @@ struct Settings {
     std::optional<double> expansion;    // [1/K] (default kThermalExpansion)
     std::optional<double> cp;           // [J/(kg K)] (default kDefaultHeatCapacity)
     double heatToOil = 1.0;             // fraction of the power loss the oil carries away
+    std::string heatBalance;            // "outflow" or "raimondi-boyd" (default)
+    std::optional<double> carryOver;    // hot-oil carry-over (raimondi-boyd), default 0
     double tolerance = 0.1;             // [K]
     int maxIterations = 30;
     std::optional<double> start;        // first temperature [C] (default: the inlet)
-    std::optional<double> hLim;         // least minimum film [m] (default by diameter)
+    std::optional<double> hLim;         // least minimum film [m] (default by filmRule)
+    std::string filmRule;               // "diameter" (default) or "trumpler"
+    std::optional<double> startupLoad;  // [N] start-up check: the load at start-up (default WZ)
+    std::optional<double> pStartup;     // [Pa] start-up check: the limit (default 2.07e6)
     std::optional<double> tMax;         // highest outlet temperature [C]
     std::optional<double> pMax;         // highest mean specific load [Pa]
 };

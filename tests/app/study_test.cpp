@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/study.hpp"
 #include "app/sweep.hpp"
 #include "io/checks.hpp"
+#include "io/input_error.hpp"
 #include "io/reader.hpp"
 #include "io/writer.hpp"
 #include "model/items.hpp"
@@ -136,7 +138,9 @@ TEST(Study, TheFirstAxisVariesSlowest) {
 
 TEST(Study, APointIsTheSweepPointOfTheSameEdit) {
     const DataSet ds = referenceData("CYL2G001");
-    const std::vector<study::Point> points = study::run(ds, {study::parseAxis("OBR=0:4000:2000")}, 2);
+    analysis::ExecutionContext two;
+    two.threads = 2;
+    const std::vector<study::Point> points = study::run(ds, {study::parseAxis("OBR=0:4000:2000")}, two);
     ASSERT_EQ(points.size(), 3u);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const sweep::Point s = sweep::computePoint(ds, sweep::Variable::Speed, points[i].values[0]);
@@ -157,6 +161,59 @@ TEST(Study, AttitudeAngleAndStabilityMargin) {
     EXPECT_EQ(study::attitudeAngle(90.0, 270.0), 180.0);
     EXPECT_EQ(study::stabilityMargin(600.0, 300.0), 2.0);
     EXPECT_TRUE(std::isnan(study::stabilityMargin(-600.0, 300.0)));
+}
+
+// A study may vary only the items the data set has: FIPW(3) of a data set
+// of two wedges is refused before any point, naming the item, unless LKL is
+// varied with it (then the points without the wedge are refused one by one).
+TEST(Study, ItemsTheDataSetDoesNotHaveAreRefusedNamingThem) {
+    const DataSet two = referenceData("CYL2G001");  // LKL = 2
+    const auto messageOf = [](const std::function<void()>& f) -> std::string {
+        try {
+            f();
+        } catch (const input::InputError& e) {
+            return e.what();
+        }
+        return "";
+    };
+    const auto axis = [](const char* item, std::vector<double> values) {
+        return study::Axis{items::parse(item), std::move(values)};
+    };
+    struct Case {
+        std::vector<study::Axis> axes;
+        std::string message;  // "" = accepted
+    };
+    const std::vector<Case> cases{
+        {{axis("FIPW(2)", {200, 205})}, ""},
+        {{axis("FIPW(3)", {1, 2})}, "L: record C item 5 (FIPW(3)): the data set has no wedge 3 (LKL = 2)"},
+        {{axis("OBR", {1000}), axis("NPFI(4)", {8})}, "L: record E item 4 (NPFI(4)): the data set has no wedge 4"},
+        {{axis("YSW(3)", {0.1}), axis("LKL", {2, 3})}, ""},
+        {{axis("RB", {0.1, std::nan("")})}, "L: record H item 2 (RB): 'nan' is not a number"},
+        {{axis("NPZ", {1099511627776.0})}, "L: record F item 1 (NPZ): '1099511627776' is out of the range"},
+    };
+    for (const Case& c : cases) {
+        const std::string msg = messageOf([&] { study::checkItems(two, c.axes, "L"); });
+        if (c.message.empty()) {
+            EXPECT_EQ(msg, "");
+        } else {
+            EXPECT_TRUE(msg.starts_with(c.message)) << msg;
+            // run refuses it as well, before any point
+            EXPECT_THROW(study::run(two, c.axes, analysis::ExecutionContext{}), input::InputError);
+        }
+    }
+    // samples: each on its own
+    const study::Sample fine{{items::parse("FIKW(2)"), 340}};
+    const study::Sample absent{{items::parse("OBR"), 2000}, {items::parse("XSW(4)"), 0.1}};
+    EXPECT_EQ(messageOf([&] { study::checkItems(two, std::vector<study::Sample>{fine}); }), "");
+    EXPECT_EQ(messageOf([&] { study::checkItems(two, std::vector<study::Sample>{fine, absent}); }),
+              "record D item 7 (XSW(4)): the data set has no wedge 4 (LKL = 2)");
+    EXPECT_THROW(study::runSamples(two, {fine, absent}, analysis::ExecutionContext{}), input::InputError);
+    // with LKL in the sample, a point without the wedge is refused by itself
+    const study::Sample fewer{{items::parse("LKL"), 1}, {items::parse("FIPW(2)"), 200}};
+    EXPECT_EQ(messageOf([&] { study::checkItems(two, std::vector<study::Sample>{fewer}); }), "");
+    const study::Point p = study::computeSample(two, fewer);
+    EXPECT_FALSE(p.completed);
+    EXPECT_EQ(p.status, "refused: record C item 3 (FIPW(2)): the data set has no wedge 2 (LKL = 1)");
 }
 
 }  // namespace

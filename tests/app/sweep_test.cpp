@@ -18,7 +18,7 @@
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/trailer.hpp"
-#include "app/parallel.hpp"
+#include "analysis/execution.hpp"
 #include "app/sweep.hpp"
 #include "frontend/csv_output.hpp"
 #include "frontend/json_output.hpp"
@@ -132,12 +132,16 @@ TEST(SweepRun, GivesTheSameBitsOnOneThreadAndOnSeveralInTheOrderOfTheValues) {
     const sweep::Range range = sweep::parseRange(sweep::Variable::Speed, "0:6000:750");
     std::mutex m;
     std::vector<std::size_t> seen;
-    const auto one = sweep::run(ds, range, 1);
-    const auto many = sweep::run(ds, range, 4, [&](std::size_t done, std::size_t total) {
+    analysis::ExecutionContext oneThread;
+    const auto one = sweep::run(ds, range, oneThread);
+    analysis::ExecutionContext four;
+    four.threads = 4;
+    four.progress = [&](std::size_t done, std::size_t total) {
         const std::lock_guard lock(m);
         EXPECT_EQ(total, 9u);
         seen.push_back(done);
-    });
+    };
+    const auto many = sweep::run(ds, range, four);
     ASSERT_EQ(one.size(), 9u);
     ASSERT_EQ(many.size(), 9u);
     for (std::size_t i = 0; i < one.size(); ++i) {
@@ -199,7 +203,7 @@ TEST(SweepOrder, HighSpeedsOfAReferenceBearingTakeMoreNodeUpdates) {
 
 TEST(ParallelFor, RunsEveryIndexOnceAndRethrowsAfterAllHaveRun) {
     std::vector<std::atomic<int>> hits(50);
-    EXPECT_THROW(parallelFor(hits.size(), 4,
+    EXPECT_THROW(analysis::parallelFor(hits.size(), 4,
                              [&](std::size_t i) {
                                  ++hits[i];
                                  if (i == 7) throw std::runtime_error("task 7");
@@ -208,15 +212,15 @@ TEST(ParallelFor, RunsEveryIndexOnceAndRethrowsAfterAllHaveRun) {
     for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].load(), 1) << i;
 
     int calls = 0;
-    parallelFor(0, 4, [&](std::size_t) { ++calls; });
+    analysis::parallelFor(0, 4, [&](std::size_t) { ++calls; });
     EXPECT_EQ(calls, 0);
 }
 
 TEST(ParallelFor, ThreadCountIsBetweenOneAndTheNumberOfTasks) {
-    EXPECT_EQ(threadCount(8, 3), 3u);
-    EXPECT_EQ(threadCount(2, 100), 2u);
-    EXPECT_EQ(threadCount(4, 0), 1u);
-    EXPECT_GE(threadCount(0, 100), 1u);
+    EXPECT_EQ(analysis::threadCount(8, 3), 3u);
+    EXPECT_EQ(analysis::threadCount(2, 100), 2u);
+    EXPECT_EQ(analysis::threadCount(4, 0), 1u);
+    EXPECT_GE(analysis::threadCount(0, 100), 1u);
 }
 
 // ---------------------------------------------------------------- names --

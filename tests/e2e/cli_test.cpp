@@ -172,13 +172,13 @@ TEST(Sweep, AnAbortedPointShowsItsReasonAndTheOtherPointsComplete) {
 TEST(Sweep, ASpeedOfZeroIsRefusedAndTheSweepGoesOn) {
     WorkDir wd;
     wd.putDataSet("CYL2G001", referenceDataSet("CYL2G001"));
-    const auto r = wd.run(TALWEN_EXE, "sweep CYL2G001 --speed 0:3000:3000 --csv - --coefficients k.csv");
+    const auto r = wd.run(TALWEN_EXE, "sweep CYL2G001 --speed 0:3000:3000 --csv - --coefficients k.csv --coefficients-sign film");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto l = lines(r.out);  // --csv - puts the CSV in place of the table
     ASSERT_EQ(l.size(), 3u);
     EXPECT_TRUE(l[1].ends_with(",refused: record B item 1 (OBR) = 0: must be greater than 0,")) << l[1];
     EXPECT_TRUE(l[2].ends_with(",completed,")) << l[2];
-    // the coefficient table has the completed speed only
+    // the older coefficient table (--coefficients-sign) has the completed speed only
     const auto k = lines(readFile(wd.root() / "k.csv"));
     ASSERT_EQ(k.size(), 2u);
     EXPECT_EQ(k[0], "speed_rpm,K11_N_m,K12_N_m,K21_N_m,K22_N_m,C11_Ns_m,C12_Ns_m,C21_Ns_m,C22_Ns_m");

@@ -45,6 +45,32 @@ INSTANTIATE_TEST_SUITE_P(DataSets, ReferenceRun,
                          ::testing::Values("CYL2G001", "MIXFMT01", "FOUR4W01", "ILEP2HVY",
                                            "LOB3W001", "FLEXRB01", "ABSTART1", "ABSOR002"));
 
+// Bearings whose wedge angles are not exact in binary (tests/data/angles):
+// computed, with the reports the program gave before it checked that wedges
+// start within one turn of each other.
+class AngleRegressionRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(AngleRegressionRun, MatchesEveryFile) {
+    const std::string name = GetParam();
+    const auto ref = std::filesystem::path(TALWEN_TEST_DATA) / "angles" / name;
+    WorkDir wd;
+    wd.setName(name);
+    wd.putDataSet(name, readFile(ref / (name + ".DAN")));
+
+    const auto result = wd.run(TALWEN_EXE);
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(ref / "exit.txt"), "0\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, readFile(ref / "console.txt"));
+    for (const char* ext : {".CHA", ".WSP", ".SLD", ".DYN", ".CIS"})
+        EXPECT_EQ(wd.report(name, ext), readFile(ref / (name + ext))) << "report " << ext;
+    EXPECT_EQ(readFile(wd.root() / "DAN" / (name + ".DAN")), readFile(ref / "stamped.DAN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSets, AngleRegressionRun,
+                         ::testing::Values("TURN1W01", "TURN1W02", "TURN1W03", "TURN2W01", "TURN3W01"));
+
 // A second run of a stamped data set reads the same values, writes the same
 // reports and replaces the trailer instead of adding another one.
 TEST(ReferenceRerun, StampedDataSetRunsAgainUnchanged) {

@@ -392,7 +392,7 @@ TEST(Messages, PlainWordsForBadArguments) {
           Case{"sweep CYL2G001 --speed 1000 -j x", "--jobs: 'x' is not a number of threads"},
           Case{"run --memory-limit lots CYL2G001", "memory size 'lots': expected a number with an optional unit"},
           Case{"sweep CYL2G001 --speed 1000 --memory-limit 8Q", "memory size '8Q': unknown unit 'Q' (use K, M, G or T)"},
-          Case{"sweep CYL2G001 --speed 1000 --csv - --json -", "only one of --csv, --json and --coefficients"},
+          Case{"sweep CYL2G001 --speed 1000 --csv - --json -", "only one of --csv, --json, --coefficients and --html"},
           Case{"sweep CYL2G001 --speed 1000 --csv /no/such/dir/x.csv", "/no/such/dir/x.csv: cannot create the file: "
                                                                         "No such file or directory"}}) {
         SCOPED_TRACE(k.args);
@@ -448,7 +448,7 @@ TEST(StandardOutput, HoldsTheDocumentAloneWhenItIsTheFile) {
     ASSERT_EQ(sweepJson.status, 0) << sweepJson.err;
     EXPECT_EQ(json::parse(sweepJson.out)["points"].size(), 2u);
 
-    const auto sweepK = wd.run(TALWEN_EXE, "sweep CYL2G001 --speed 2000:3000:1000 --coefficients - --csv s.csv");
+    const auto sweepK = wd.run(TALWEN_EXE, "sweep CYL2G001 --speed 2000:3000:1000 --coefficients - --coefficients-sign film --csv s.csv");
     ASSERT_EQ(sweepK.status, 0) << sweepK.err;
     EXPECT_TRUE(sweepK.out.starts_with("speed_rpm,K11_N_m,")) << sweepK.out;
     EXPECT_EQ(lines(sweepK.out).size(), 3u);

@@ -132,6 +132,21 @@ TEST(StudyCli, PlotsOfATwoItemStudyAreWritten) {
     }
 }
 
+// The table prints the values of a varied item as the user wrote them:
+// FROM + i·STEP carries floating-point tails (1.5e-4 + 2 × 2.5e-5 is
+// 0.00019999999999999998) that the table does not show.
+TEST(StudyCli, TableShowsItemValuesWithoutFloatingPointTails) {
+    WorkDir wd;
+    wd.putDataSet("CYL2G001", referenceDataSet("CYL2G001"));
+    const auto r = wd.run(TALWEN_EXE, "sweep CYL2G001 --vary CR=1.5e-4:2e-4:2.5e-5");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> table = lines(r.out);
+    ASSERT_GE(table.size(), 5u);
+    EXPECT_EQ(words(table.at(2)).front(), "0.00015");
+    EXPECT_EQ(words(table.at(3)).front(), "0.000175");
+    EXPECT_EQ(words(table.at(4)).front(), "0.0002");
+}
+
 struct Refusal {
     const char* args;
     const char* message;
@@ -156,6 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"--vary FIPW=1", "a per-wedge item needs its wedge"},
                       Refusal{"--vary 'FIPW(5)=1'", "the wedge number must be 1 .. 4"},
                       Refusal{"--vary NPZ=10:11:0.5", "'10.5' is not an integer"},
+                      Refusal{"--vary NPZ=2147483648", "record F item 1 (NPZ): '2147483648' is out of the range of "
+                                                       "an integer (-2147483648 .. 2147483647)"},
+                      // items the data set does not have: it has two wedges
+                      Refusal{"--vary 'FIPW(3)=1:2:1'",
+                              "DAN/CYL2G001.DAN: record C item 5 (FIPW(3)): the data set has no wedge 3 (LKL = 2)"},
+                      Refusal{"--vary OBR=1000:2000:1000 --vary 'NPFI(4)=8'",
+                              "record E item 4 (NPFI(4)): the data set has no wedge 4 (LKL = 2)"},
                       Refusal{"--vary CR", "expected ITEM=FROM:TO:STEP"},
                       Refusal{"--vary OBR=1000 --speed 2000", "item OBR: varied twice"},
                       Refusal{"--vary OBR=1:1000000:1", "more than 100000 points"},

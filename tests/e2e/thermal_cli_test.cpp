@@ -39,7 +39,7 @@ std::size_t lineCount(const std::string& s) {
 
 TEST(ThermalCommand, ConstantViscosityJsonCarriesTheClassicResults) {
     Example w;
-    const auto t = w.run(TALWEN_EXE, "thermal --inlet 40 --json -");
+    const auto t = w.run(TALWEN_EXE, "thermal --inlet 40 --heat-balance outflow --json -");
     ASSERT_EQ(t.status, 0) << t.err;
     EXPECT_TRUE(t.err.empty()) << t.err;
     const json j = json::parse(t.out);  // standard output carries the document alone
@@ -88,7 +88,12 @@ TEST(ThermalCommand, UserOilPrintsTheIterationsAndTheBalance) {
     EXPECT_EQ(th["history"].size(), th["iterations"].get<std::size_t>());
     // heat balance of the final point from the results in the same document
     const double T = th["effective_C"], out = th["outlet_C"], rho = th["density_kg_m3"];
-    const double rise = 0.8 * j["si"]["GM_kW"].get<double>() * 1000.0 / (rho * 1950.0 * j["si"]["QC_m3_s"].get<double>());
+    // the default balance: the inflow less half the side leakage carries the heat
+    EXPECT_EQ(th["heat_balance"], "raimondi-boyd");
+    const double Q = th["inflow_m3_s"], Qs = th["side_leakage_m3_s"];
+    EXPECT_GT(Q, Qs);
+    EXPECT_EQ(th["heat_flow_m3_s"].get<double>(), Q - 0.5 * Qs);
+    const double rise = 0.8 * j["si"]["GM_kW"].get<double>() * 1000.0 / (rho * 1950.0 * (Q - 0.5 * Qs));
     EXPECT_NEAR(out, 40.0 + rise, 1e-9);
     EXPECT_LT(std::fabs(0.5 * (40.0 + out) - T), 0.1);
     EXPECT_NEAR(rho, 875.0 * (1 - 6.5e-4 * (T - 15)), 1e-9);

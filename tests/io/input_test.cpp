@@ -2,6 +2,10 @@
 #include "io/reader.hpp"
 #include "io/trailer.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -644,13 +648,26 @@ TEST_F(InputFiles, ReplaceFileSwapsTheContentAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(InputFiles, ReplaceFileWorksAroundALeftOverTemporaryFile) {
+    // A temporary file that a live writer holds (its lock) is left alone and
+    // worked around; one left by a writer that died is removed.
     const fs::path file = dir_ / "TEST0001.DAN";
     writeFile(file, "stara\n");
     writeFile(dir_ / ".TEST0001.DAN.tmp0", "resztki");
+    const int held = ::open((dir_ / ".TEST0001.DAN.tmp0").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     replaceFile(file, "nowa\n");
     EXPECT_EQ(readFile(file), "nowa\n");
     EXPECT_EQ(readFile(dir_ / ".TEST0001.DAN.tmp0"), "resztki");
     EXPECT_EQ(entries(), (std::vector<std::string>{".TEST0001.DAN.tmp0", "TEST0001.DAN"}));
+    ::close(held);  // the writer is gone
+
+    writeFile(dir_ / ".TEST0001.DAN.tmp7", "resztki");
+    writeFile(dir_ / ".TEST0001.DAN.tmpx", "cudze");   // not a temporary file of this program
+    writeFile(dir_ / ".TEST0002.DAN.tmp0", "cudze");   // of another data set
+    replaceFile(file, "trzecia\n");
+    EXPECT_EQ(readFile(file), "trzecia\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{".TEST0001.DAN.tmpx", ".TEST0002.DAN.tmp0", "TEST0001.DAN"}));
 }
 
 TEST_F(InputFiles, ReplaceFileFailsCleanlyInAMissingFolder) {

@@ -4,7 +4,9 @@
 // warnings for implausible values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "io/memory.hpp"
 #include "io/reader.hpp"
 #include "io/trailer.hpp"
+#include "model/constants.hpp"
 #include "model/derived.hpp"
 #include "model/outcome.hpp"
 
@@ -247,6 +250,25 @@ TEST(WedgeLayout, ReferenceLayoutsPassAndBadOnesAreRefusedNamingTheWedges) {
         {1, {-721, -700}, "item 1 (FIPW(1)) = -721: angles must lie within -720 .. 720 deg"},
         {4, {50, 130, 140, 220, 230, 310, 320, 400}, ""},
         {4, {50, 130, 140, 220, 230, 310, 320, 411}, "wedge 1 (50 .. 130 deg) and wedge 4 (320 .. 411 deg) overlap"},
+        // angles with a few decimals, not exact in binary: the last wedge ends a turn after the first starts
+        {3, {292.022, 412.022, 412.022, 532.022, 532.022, 652.022}, ""},
+        {2, {323.291, 503.291, 503.291, 683.291}, ""},
+        {1, {330.489, 690.489}, ""},
+        {1, {167.2, 527.2}, ""},
+        {1, {50.5, 410.5}, ""},
+        {2, {-36.7, 143.3, 143.3, 323.3}, ""},
+        // ... while real overlaps, gaps and turns a few millionths of a degree wide stay refused or kept
+        {1, {167.2, 527.200001}, "wedge 1 (167.2 .. 527.200001 deg) spans 360.0000010"},
+        {2, {323.291, 503.291, 503.291, 683.292}, "wedge 1 (323.291 .. 503.291 deg) and wedge 2 (503.291 .. "
+                                                   "683.292 deg) overlap by 0.00100000"},
+        {2, {323.291, 503.291, 503.290999, 683.291}, "overlap by 9.99999"},
+        {2, {323.291, 503.291, 503.291001, 683.291}, ""},  // a groove of a millionth of a degree
+        {2, {323.291, 503.291, 863.291, 1043.291}, "item 3 (FIPW(2)) = 863.291: angles must lie within"},
+        {3, {292.022, 412.022, 532.022, 652.022, 412.022, 532.022}, "the wedges are not in order around the bore"},
+        {2, {30.022, 150.022, 510.022, 690.022},
+         "wedge 1 (30.022 .. 150.022 deg) does not start within one turn after the end of wedge 2"},
+        // two spellings of one angle, the start a hair before the end: the groove would be a whole turn
+        {2, {10, 150.1, 150.09999999999997, 330}, "wedge 2 (150.09999999999997 .. 330 deg) starts 2.8421709"},
     };
     const DataSet good = reference("FOUR4W01");
     for (const Case& c : cases) {
@@ -265,6 +287,62 @@ TEST(WedgeLayout, ReferenceLayoutsPassAndBadOnesAreRefusedNamingTheWedges) {
             EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
         }
     }
+}
+
+// Layouts written with three decimals, as a user or a program printing
+// rounded angles writes them: wedges of random lengths, meeting or with
+// grooves, the last ending exactly a turn after the first starts. Each is
+// accepted and its wedges and grooves make one turn; the same layout with its
+// last wedge given a turn later is refused.
+TEST(WedgeLayout, AnglesWrittenWithDecimalsCloseTheTurn) {
+    std::mt19937 rng(20261215);
+    const auto decimal = [](long thousandths) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld.%03ld", thousandths / 1000, std::labs(thousandths % 1000));
+        if (thousandths < 0 && thousandths > -1000) return -std::stod(text + 1);
+        return std::stod(text);
+    };
+    const DataSet good = reference("FOUR4W01");
+    int accepted = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        const int n = 1 + static_cast<int>(rng() % 4);
+        const long start = static_cast<long>(rng() % 720000) - 360000;  // thousandths of a degree
+        // n wedges and n grooves (some of width 0) sharing 360000 thousandths
+        std::vector<long> cuts{0, 360000};
+        for (int k = 1; k < 2 * n; ++k) cuts.push_back(static_cast<long>(rng() % 360000));
+        std::sort(cuts.begin(), cuts.end());
+        if (rng() % 2 == 0)
+            for (int k = 1; k < n; ++k) cuts[static_cast<std::size_t>(2 * k)] = cuts[static_cast<std::size_t>(2 * k - 1)];
+        if (std::adjacent_find(cuts.begin(), cuts.end(), [](long a, long b) { return b - a < 10; }) != cuts.end() &&
+            n > 1)
+            continue;  // wedges of a few thousandths: not what this is about
+        DataSet d = good;
+        d.LKL = n;
+        for (int k = 1; k <= n; ++k) {
+            const auto K = static_cast<std::size_t>(k);
+            d.FIPW[K] = decimal(start + cuts[2 * K - 2]);
+            d.FIKW[K] = decimal(start + (k == n ? 360000 : cuts[2 * K - 1]));
+        }
+        if (std::fabs(d.FIKW[static_cast<std::size_t>(n)]) > 720) continue;
+        const std::string msg = messageOf([&] { validate(d, "X"); });
+        ASSERT_EQ(msg, "") << "trial " << trial;
+        ++accepted;
+        const talwen::Derived derived = talwen::derive(d);
+        double turn = 0;
+        for (int k = 1; k <= n; ++k) {
+            const auto K = static_cast<std::size_t>(k);
+            turn += derived.geometry.wedgeEnd[K] - derived.geometry.wedgeStart[K] + derived.geometry.grooveWidth[K];
+        }
+        ASSERT_NEAR(turn, 2 * talwen::kPi, 1e-9) << "trial " << trial;
+
+        if (n > 1 && d.FIKW[static_cast<std::size_t>(n)] + 360 <= 720) {
+            DataSet later = d;
+            later.FIPW[static_cast<std::size_t>(n)] += 360;
+            later.FIKW[static_cast<std::size_t>(n)] += 360;
+            EXPECT_NE(messageOf([&] { validate(later, "X"); }), "") << "trial " << trial;
+        }
+    }
+    EXPECT_GT(accepted, 1000);
 }
 
 TEST(Validate, RefusesGroovesGridsAndScalesBeyondWhatTheModelTakes) {

@@ -46,16 +46,6 @@ const OperatingPoint& results(const std::string& name) {
     return it->second;
 }
 
-// A scratch folder removed at the end of the test.
-class TempDir {
-public:
-    TempDir() : wd_() {}
-    fs::path path(const std::string& sub = "pics") const { return wd_.root() / sub; }
-
-private:
-    talwen::testing::WorkDir wd_;
-};
-
 // Whether `text` holds "nan" or "inf" as a word of its own (not inside a
 // longer word such as "dominant-baseline").
 bool hasNonNumber(const std::string& text) {
@@ -70,14 +60,19 @@ bool hasNonNumber(const std::string& text) {
     return false;
 }
 
-// The file read and checked: well-formed, and no coordinate that is not a
+// The document checked: well-formed, and no coordinate that is not a
 // number (a division by zero in a scale shows up as "nan" or "inf").
-Svg picture(const fs::path& file) {
-    const std::string text = readFile(file);
-    Svg svg = checkSvg(text);
-    EXPECT_TRUE(svg.ok) << file << ": " << svg.error;
-    EXPECT_FALSE(hasNonNumber(text)) << file;
+Svg picture(const plots::Picture& p) {
+    Svg svg = checkSvg(p.svg);
+    EXPECT_TRUE(svg.ok) << p.name << ": " << svg.error;
+    EXPECT_FALSE(hasNonNumber(p.svg)) << p.name;
     return svg;
+}
+
+std::vector<std::string> namesOf(const std::vector<plots::Picture>& pictures) {
+    std::vector<std::string> names;
+    for (const plots::Picture& p : pictures) names.push_back(p.name);
+    return names;
 }
 
 // ------------------------------------------------------------- run pictures
@@ -93,27 +88,23 @@ void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class RunPictures : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(RunPictures, OneWellFormedFileForEachPictureWithItsTitlesAndLabels) {
+TEST_P(RunPictures, OneWellFormedDocumentForEachPictureWithItsTitlesAndLabels) {
     const RunCase& c = GetParam();
     const std::string name = c.name;
-    TempDir tmp;
-    const auto files = plots::writeRunPlots(results(name), name, tmp.path());
+    const auto files = plots::runPictures(results(name), name);
 
-    std::vector<fs::path> expected;
-    for (int k = 1; k <= c.wedges; ++k)
-        expected.push_back(tmp.path() / (name + "_pressure_wedge" + std::to_string(k) + ".svg"));
-    expected.push_back(tmp.path() / (name + "_bearing.svg"));
-    expected.push_back(tmp.path() / (name + "_orbit.svg"));
-    ASSERT_EQ(files, expected);
-    std::size_t onDisk = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.path())) ++onDisk;
-    EXPECT_EQ(onDisk, expected.size());
+    std::vector<std::string> expected;
+    for (int k = 1; k <= c.wedges; ++k) expected.push_back("pressure_wedge" + std::to_string(k));
+    expected.push_back("bearing");
+    expected.push_back("orbit");
+    ASSERT_EQ(namesOf(files), expected);
+    for (const auto& f : files) EXPECT_FALSE(f.caption.empty()) << f.name;
 
     for (int k = 1; k <= c.wedges; ++k) {
         const Svg svg = picture(files[static_cast<std::size_t>(k - 1)]);
         EXPECT_TRUE(svg.hasText(name + ": pressure field of wedge " + std::to_string(k)));
-        for (const char* label : {"angle φ [deg]", "axial position from mid-plane [mm]", "p [N/m²]",
-                                  "mid-plane pressure p [N/m²]", "film thickness h [µm]",
+        for (const char* label : {"angle φ [deg]", "axial position from mid-plane [mm]", "p [MPa]",
+                                  "mid-plane pressure p [MPa]", "film thickness h [µm]",
                                   "mid-plane pressure", "film thickness",
                                   "cavitated (p = 0 at the mid-plane)"})
             EXPECT_TRUE(svg.hasText(label)) << "wedge " << k << ": " << label;
@@ -125,6 +116,10 @@ TEST_P(RunPictures, OneWellFormedFileForEachPictureWithItsTitlesAndLabels) {
     for (int k = 1; k <= c.wedges; ++k) EXPECT_TRUE(bearing.hasText("wedge " + std::to_string(k)));
     EXPECT_TRUE(bearing.hasTextContaining("journal centre: ε = "));
     EXPECT_TRUE(bearing.hasTextContaining("carried load "));
+    EXPECT_TRUE(bearing.hasText("rotation"));
+    EXPECT_TRUE(bearing.hasTextContaining("sense of rotation"));
+    EXPECT_TRUE(bearing.hasTextContaining("minimum film h min = " + plots::number(results(name).results.hmin * 1e6, 4) +
+                                          " µm at "));
     EXPECT_EQ(bearing.hasText("bore centre of wedge N (numbered)"), c.lobed);
 
     const Svg orbit = picture(files.back());
@@ -150,9 +145,8 @@ INSTANTIATE_TEST_SUITE_P(DataSets, RunPictures,
 // of the run.
 TEST(RunPictureValues, PeakPressureAndMinimumFilmOfTheRun) {
     const OperatingPoint& r = results("FOUR4W01");
-    TempDir tmp;
-    const auto files = plots::writeRunPlots(r, "FOUR4W01", tmp.path());
-    const std::string pmax = "p max = " + plots::scientific(r.results.pmax, 4) + " N/m²";
+    const auto files = plots::runPictures(r, "FOUR4W01");
+    const std::string pmax = "p max = " + plots::number(r.results.pmax * 1e-6, 4) + " MPa";
     const std::string hmin = "h min = " + plots::number(r.results.hmin * 1e6, 4) + " µm";
     int withPmax = 0, withHmin = 0;
     for (int k = 0; k < 4; ++k) {
@@ -174,54 +168,38 @@ TEST(PictureNames, StemIsTheNameWithoutTrailingBlanks) {
 // A name with a blank and PLplot's escape character keeps both, in the file
 // names and in the titles.
 TEST(PictureNames, BlanksAndHashKeptInFilesAndTitles) {
-    TempDir tmp;
-    const auto files = plots::writeRunPlots(results("CYL2G001"), "A#B 1   ", tmp.path());
+    const auto files = plots::runPictures(results("CYL2G001"), "A#B 1   ");
     ASSERT_EQ(files.size(), 4u);
-    EXPECT_EQ(files[2], tmp.path() / "A#B 1_bearing.svg");
+    EXPECT_EQ(plots::fileName("A#B 1   ", files[2]), "A#B 1_bearing.svg");
     EXPECT_TRUE(picture(files[2]).hasText("A#B 1: bearing seen along its axis"));
     EXPECT_TRUE(picture(files[0]).hasText("A#B 1: pressure field of wedge 1"));
 }
 
-TEST(PictureFolder, CreatedWhenMissing) {
-    TempDir tmp;
-    const fs::path nested = tmp.path("a") / "b" / "c";
-    const auto files = plots::writeRunPlots(results("CYL2G001"), "CYL2G001", nested);
-    for (const auto& f : files) EXPECT_TRUE(fs::is_regular_file(f)) << f;
+// A wedge that carries little of the load gets a colour scale of its own
+// (and says so); the loaded wedge keeps the bearing's scale.
+TEST(RunPictureValues, LightlyLoadedWedgeHasItsOwnColourScale) {
+    const auto files = plots::runPictures(results("CYL2G001"), "CYL2G001");
+    ASSERT_GE(files.size(), 2u);
+    int own = 0;
+    for (std::size_t k = 0; k + 2 < files.size(); ++k)
+        own += picture(files[k]).hasTextContaining("lightly loaded wedge: own colour scale");
+    EXPECT_EQ(own, 1);
 }
 
-// A folder that cannot be made is an exception for the caller, not an exit of
-// the process from inside the plotting library.
-TEST(PictureFolder, UnwritableIsAnException) {
-    TempDir tmp;
-    talwen::testing::writeFile(tmp.path("file"), "x");
-    EXPECT_THROW(plots::writeRunPlots(results("CYL2G001"), "CYL2G001", tmp.path("file") / "pics"),
-                 std::runtime_error);
-    EXPECT_THROW(plots::writeSweepPlots({}, sweep::Variable::Speed, "CYL2G001", tmp.path("file")),
-                 std::runtime_error);
-    // and the next picture is drawn as usual
-    const auto files = plots::writeRunPlots(results("CYL2G001"), "CYL2G001", tmp.path());
-    EXPECT_TRUE(picture(files[0]).ok);
-}
-
-// Runs of several data sets plot at the same time: every file comes out
+// Runs of several data sets plot at the same time: every picture comes out
 // whole and the same as when drawn alone.
-TEST(PictureThreads, ParallelWritersGiveTheSameFiles) {
+TEST(PictureThreads, ParallelWritersGiveTheSamePictures) {
     const OperatingPoint& r = results("CYL2G001");
-    TempDir tmp;
-    const auto alone = plots::writeRunPlots(r, "CYL2G001", tmp.path("alone"));
+    const auto alone = plots::runPictures(r, "CYL2G001");
     constexpr int kThreads = 4;
-    std::vector<std::vector<fs::path>> written(kThreads);
+    std::vector<std::vector<plots::Picture>> written(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            written[static_cast<std::size_t>(t)] =
-                plots::writeRunPlots(r, "CYL2G001", tmp.path("t" + std::to_string(t)));
-        });
+        threads.emplace_back([&, t] { written[static_cast<std::size_t>(t)] = plots::runPictures(r, "CYL2G001"); });
     for (auto& th : threads) th.join();
     for (const auto& files : written) {
         ASSERT_EQ(files.size(), alone.size());
-        for (std::size_t i = 0; i < files.size(); ++i)
-            EXPECT_EQ(readFile(files[i]), readFile(alone[i])) << files[i];
+        for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i].svg, alone[i].svg) << files[i].name;
     }
 }
 
@@ -241,15 +219,14 @@ const std::vector<std::string> kSweepFiles = {"position", "film", "losses",
 TEST(SweepCharts, SpeedSweepChartsWithTitlesAndLabels) {
     const auto points = speedPoints();
     ASSERT_FALSE(points[2].completed);
-    TempDir tmp;
-    const auto files = plots::writeSweepPlots(points, sweep::Variable::Speed, "CYL2G001", tmp.path());
+    const auto files = plots::sweepPictures(points, sweep::Variable::Speed, "CYL2G001");
     ASSERT_EQ(files.size(), kSweepFiles.size());
     std::vector<Svg> svg;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(files[i], tmp.path() / ("CYL2G001_sweep_" + kSweepFiles[i] + ".svg"));
+        EXPECT_EQ(files[i].name, "sweep_" + kSweepFiles[i]);
         svg.push_back(picture(files[i]));
-        EXPECT_TRUE(svg.back().hasText("speed n [rpm]")) << files[i];
-        EXPECT_TRUE(svg.back().hasTextContaining("1 of 4 points did not complete")) << files[i];
+        EXPECT_TRUE(svg.back().hasText("speed n [rpm]")) << files[i].name;
+        EXPECT_TRUE(svg.back().hasTextContaining("1 of 4 points did not complete")) << files[i].name;
     }
     const auto has = [&](std::size_t chart, const std::vector<std::string>& texts) {
         for (const auto& t : texts) EXPECT_TRUE(svg[chart].hasText(t)) << kSweepFiles[chart] << ": " << t;
@@ -257,14 +234,43 @@ TEST(SweepCharts, SpeedSweepChartsWithTitlesAndLabels) {
     has(0, {"CYL2G001: eccentricity and attitude angle against speed", "eccentricity ratio ε [-]",
             "attitude angle GAM − FI [deg]"});
     has(1, {"CYL2G001: minimum film and peak pressure against speed", "minimum film h min [µm]",
-            "peak pressure p max [N/m²]"});
-    has(2, {"CYL2G001: power loss and oil flow against speed", "power loss [kW]", "oil flow [m³/s]"});
-    has(3, {"CYL2G001: stiffness coefficients against speed", "stiffness [N/m]", "C11", "C21", "C12",
+            "peak pressure p max [MPa]"});
+    has(2, {"CYL2G001: power loss and oil flow against speed", "power loss [kW]", "oil flow [l/min]"});
+    has(3, {"CYL2G001: stiffness coefficients against speed", "stiffness [MN/m]", "C11", "C21", "C12",
             "C22"});
-    has(4, {"CYL2G001: damping coefficients against speed", "damping [N·s/m]", "D11", "D21", "D12",
+    has(4, {"CYL2G001: damping coefficients against speed", "damping [MN·s/m]", "D11", "D21", "D12",
             "D22"});
-    has(5, {"CYL2G001: stability limit against speed", "angular speed ω [rad/s]",
-            "running speed ω = π·n/30", "stability limit ωgr"});
+    has(5, {"CYL2G001: stability limit against speed", "shaft speed [rpm]", "running speed n",
+            "stability limit ngr = 30·ωgr/π"});
+}
+
+// The speed at which the running speed crosses the stability limit is
+// marked, between the last stable and the first unstable point.
+TEST(SweepCharts, OnsetOfInstabilityIsMarked) {
+    const DataSet ds = referenceData("CYL2G001");
+    std::vector<sweep::Point> points;
+    for (double n = 1000.0; n <= 12000.0; n += 1000.0)
+        points.push_back(sweep::computePoint(ds, sweep::Variable::Speed, n));
+    double lastStable = 0, firstUnstable = 0;
+    for (const sweep::Point& p : points) {
+        if (!p.completed) continue;
+        const double limitRpm = p.OMEGAGR > 0 ? p.OMEGAGR * 30.0 / 3.141592653589793 : 1e300;
+        if (limitRpm > p.speed && firstUnstable == 0) lastStable = p.speed;
+        if (limitRpm <= p.speed && firstUnstable == 0) firstUnstable = p.speed;
+    }
+    const Svg svg = picture(plots::sweepPictures(points, sweep::Variable::Speed, "CYL2G001").back());
+    if (firstUnstable == 0) {
+        EXPECT_FALSE(svg.hasText("onset of instability"));
+        GTEST_SKIP() << "the bearing stays stable up to 12000 rpm";
+    }
+    EXPECT_TRUE(svg.hasText("onset of instability"));
+    bool marked = false;
+    for (const std::string& t : svg.texts) {
+        if (t.rfind("onset ", 0) != 0 || t.find(" rpm") == std::string::npos) continue;
+        const double at = std::stod(t.substr(6));
+        marked = at > lastStable && at <= firstUnstable;
+    }
+    EXPECT_TRUE(marked) << lastStable << " .. " << firstUnstable;
 }
 
 TEST(SweepCharts, LoadSweepIsDrawnAgainstTheLoad) {
@@ -272,16 +278,15 @@ TEST(SweepCharts, LoadSweepIsDrawnAgainstTheLoad) {
     std::vector<sweep::Point> points;
     for (double w : {3000.0, 5000.0})
         points.push_back(sweep::computePoint(ds, sweep::Variable::Load, w));
-    TempDir tmp;
-    const auto files = plots::writeSweepPlots(points, sweep::Variable::Load, "CYL2G001", tmp.path());
+    const auto files = plots::sweepPictures(points, sweep::Variable::Load, "CYL2G001");
     ASSERT_EQ(files.size(), kSweepFiles.size());
     for (const auto& f : files) {
         const Svg svg = picture(f);
-        EXPECT_TRUE(svg.hasText("load W [N]")) << f;
-        EXPECT_FALSE(svg.hasTextContaining("did not complete")) << f;
+        EXPECT_TRUE(svg.hasText("load W [kN]")) << f.name;
+        EXPECT_FALSE(svg.hasTextContaining("did not complete")) << f.name;
     }
     EXPECT_TRUE(picture(files[0]).hasText("CYL2G001: eccentricity and attitude angle against load"));
-    EXPECT_TRUE(picture(files[5]).hasText("running speed ω = π·n/30 (n fixed)"));
+    EXPECT_TRUE(picture(files[5]).hasText("running speed n (fixed)"));
 }
 
 // No completed point, or a single one: the charts are still drawn, with
@@ -290,8 +295,7 @@ TEST(SweepCharts, NoOrOneCompletedPoint) {
     const auto all = speedPoints();
     const std::vector<std::vector<sweep::Point>> cases = {{}, {all[2]}, {all[0]}};
     for (const auto& points : cases) {
-        TempDir tmp;
-        const auto files = plots::writeSweepPlots(points, sweep::Variable::Speed, "CYL2G001", tmp.path());
+        const auto files = plots::sweepPictures(points, sweep::Variable::Speed, "CYL2G001");
         ASSERT_EQ(files.size(), kSweepFiles.size());
         for (const auto& f : files) picture(f);
     }

@@ -81,14 +81,14 @@ TEST(WindowChart, TwoItemThermalStudyDrawsTheWindowWithItsLegend) {
                                          "1000:5000:1000 --load 2000:14000:3000 --csv s.csv -q --plots charts");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(filesIn(w.root() / "charts"),
-              (std::set<std::string>{"CYL2G001_study_film.svg", "CYL2G001_study_position.svg",
-                                     "CYL2G001_study_stability.svg", "CYL2G001_study_temperature.svg",
-                                     "CYL2G001_study_window.svg"}));
-    const auto svg = checkSvg(readFile(w.root() / "charts" / "CYL2G001_study_window.svg"));
+              (std::set<std::string>{"CYL2G001_thermal_study_film.svg", "CYL2G001_thermal_study_position.svg",
+                                     "CYL2G001_thermal_study_stability.svg", "CYL2G001_thermal_study_temperature.svg",
+                                     "CYL2G001_thermal_study_window.svg"}));
+    const auto svg = checkSvg(readFile(w.root() / "charts" / "CYL2G001_thermal_study_window.svg"));
     ASSERT_TRUE(svg.ok) << svg.error;
     EXPECT_TRUE(svg.hasText("CYL2G001: safe operating window (heat balance)"));
-    EXPECT_TRUE(svg.hasText("speed OBR [rpm]"));
-    EXPECT_TRUE(svg.hasText("static load WZ [N]"));
+    EXPECT_TRUE(svg.hasText("speed n [rpm]"));
+    EXPECT_TRUE(svg.hasText("load W [kN]"));
     EXPECT_TRUE(svg.hasTextContaining("inlet 40 °C, ISO VG 46, VI 100"));
     EXPECT_TRUE(svg.hasTextContaining("h min ≥ 30 µm, outlet ≤ 55 °C"));
     EXPECT_TRUE(svg.hasText("border of the safe region"));
@@ -98,7 +98,7 @@ TEST(WindowChart, TwoItemThermalStudyDrawsTheWindowWithItsLegend) {
     for (const auto& [entry, n] : expected) {
         EXPECT_TRUE(svg.hasText(entry + " (" + std::to_string(n) + (n == 1 ? " point)" : " points)"))) << entry;
     }
-    const auto temperature = checkSvg(readFile(w.root() / "charts" / "CYL2G001_study_temperature.svg"));
+    const auto temperature = checkSvg(readFile(w.root() / "charts" / "CYL2G001_thermal_study_temperature.svg"));
     ASSERT_TRUE(temperature.ok) << temperature.error;
     EXPECT_TRUE(temperature.hasText("effective temperature T eff [°C]"));
 }
@@ -111,20 +111,31 @@ TEST(WindowChart, PointsWithoutAVerdictAndStudiesWithoutAWindow) {
                                    " --thermal --inlet 40 --oil VG46 --max-iterations 1 --speed 2000:3000:1000 "
                                    "--vary CR=9e-5:1e-4:1e-5 -q --plots a");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto svg = checkSvg(readFile(w.root() / "a" / "CYL2G001_study_window.svg"));
+    const auto svg = checkSvg(readFile(w.root() / "a" / "CYL2G001_thermal_study_window.svg"));
     ASSERT_TRUE(svg.ok) << svg.error;
     EXPECT_TRUE(svg.hasText("temperature not converged (4 points)"));
-    EXPECT_TRUE(svg.hasText("radial clearance CR [m]"));
+    EXPECT_TRUE(svg.hasText("radial clearance c [µm]"));
 
     r = w.run(TALWEN_EXE, "sweep " + kName + " --thermal --inlet 40 --speed 2000:3000:1000 -q --plots b");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(filesIn(w.root() / "b").count("CYL2G001_study_temperature.svg"), 1u);
-    EXPECT_EQ(filesIn(w.root() / "b").count("CYL2G001_study_window.svg"), 0u);
+    EXPECT_EQ(filesIn(w.root() / "b").count("CYL2G001_thermal_study_temperature.svg"), 1u);
+    EXPECT_EQ(filesIn(w.root() / "b").count("CYL2G001_thermal_study_window.svg"), 0u);
 
-    r = w.run(TALWEN_EXE, "sweep " + kName + " --speed 2000:3000:1000 --vary CR=9e-5:1e-4:1e-5 -q --plots c");
+    // the same study without the heat balance into the same folder: charts
+    // of their own names, none of the thermal ones overwritten
+    r = w.run(TALWEN_EXE, "sweep " + kName + " --speed 2000:3000:1000 --vary CR=9e-5:1e-4:1e-5 -q --plots a");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(filesIn(w.root() / "c"), (std::set<std::string>{"CYL2G001_study_film.svg", "CYL2G001_study_position.svg",
-                                                              "CYL2G001_study_stability.svg"}));
+    const std::set<std::string> both = filesIn(w.root() / "a");
+    for (const char* what : {"film", "position", "stability"}) {
+        EXPECT_EQ(both.count("CYL2G001_study_" + std::string(what) + ".svg"), 1u) << what;
+        EXPECT_EQ(both.count("CYL2G001_thermal_study_" + std::string(what) + ".svg"), 1u) << what;
+    }
+    const auto plain = checkSvg(readFile(w.root() / "a" / "CYL2G001_study_film.svg"));
+    const auto hot = checkSvg(readFile(w.root() / "a" / "CYL2G001_thermal_study_film.svg"));
+    EXPECT_TRUE(hot.hasTextContaining("heat balance"));
+    EXPECT_FALSE(plain.hasTextContaining("heat balance"));
+    // the legend names the second item in its unit, as the user wrote it
+    for (const char* entry : {"c = 90 µm", "c = 100 µm"}) EXPECT_TRUE(plain.hasText(entry)) << entry;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The relaxation kernels against the classic sweep loops: on every code path
 // this processor runs, each solve must leave the same bits in the field and
 // make the same number of sweeps, on wedges of every shape the wavefront
-// treats differently (partial bands, fewer lines than the band is wide, a
-// wedge inside a larger grid) and with cavitation, frozen nodes, NaN and the
-// sweep limit.
+// treats differently (partial vectors and bands, fewer lines than a vector is
+// wide, more lines than rows, more lines than a diagonal holds in registers,
+// a wedge inside a larger grid) and with cavitation, frozen nodes, NaN, -0
+// and the sweep limit; and the memory a solve allocates.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "model/derived.hpp"
 #include "pressure/crew.hpp"
 #include "pressure/relaxation.hpp"
+#include "pressure/relaxation_layout.hpp"
 #include "pressure/reynolds.hpp"
 #include "support/classic_relaxation.hpp"
 #include "support/small_bands.hpp"
@@ -47,6 +49,7 @@ struct WedgeCase {
     double wiLow, wiHigh;  // free term range: negative values cavitate
     int nanRow;            // line whose DI is NaN (0: none)
     unsigned seed;
+    bool negativeZeros = false;  // the field starts at 0, every third node at -0
 };
 
 // Columns: name, grid rows, IFP, IFK, NZ, omega, TOL, IMAX, WI range, NaN line, seed.
@@ -67,6 +70,13 @@ const WedgeCase kCases[] = {
     {"SweepLimitThreeSweeps", 60, 1, 60, 21, 1.8, 1e-14, 4, -0.003, 0.01, 0, 14},
     {"SweepLimitOneSweep", 33, 1, 33, 17, 1.8, 1e-14, 2, -0.003, 0.01, 0, 15},
     {"BandPlusOneRow", 27, 1, 27, 30, 1.7, 1e-10, 3000, -0.003, 0.01, 0, 16},
+    {"MoreLinesThanRows30x150", 30, 1, 30, 150, 1.8, 1e-10, 3000, -0.003, 0.01, 0, 17},
+    {"SixtyFourInteriorLines", 40, 1, 40, 65, 1.8, 1e-10, 3000, -0.003, 0.01, 0, 18},
+    {"SixtyFiveInteriorLines", 40, 1, 40, 66, 1.8, 1e-10, 3000, -0.003, 0.01, 0, 19},
+    // a negative factor keeps a -0 where the old value is -0 and the
+    // correction +0 (no free term): the classic clip keeps it, a max would not
+    {"NegativeZerosKept", 24, 1, 24, 11, -0.4, 1e-12, 30, 0.0, 0.0, 0, 20, true},
+    {"NegativeZerosRelaxed", 24, 1, 24, 11, 1.6, 1e-10, 2000, -0.02, 0.004, 0, 21, true},
 };
 
 void PrintTo(const WedgeCase& c, std::ostream* os) { *os << c.name; }
@@ -100,6 +110,9 @@ struct GridWedge {
         // every node random, so that values outside the wedge must stay put
         for (int j = 1; j <= wc.NZ; ++j)
             for (int k = 1; k <= wc.rowsP; ++k) P(k, j) = 0.02 * unit(rng);
+        if (wc.negativeZeros)
+            for (int j = 1; j <= wc.NZ; ++j)
+                for (int k = 1; k <= wc.rowsP; ++k) P(k, j) = (k + 2 * j) % 3 == 0 ? -0.0 : 0.0;
     }
 };
 
@@ -119,7 +132,7 @@ std::string firstDifference(const Array2& a, const Array2& b) {
     return "none";
 }
 
-relaxation::Outcome solveStatic(GridWedge& w, Path path, pressure::Crew* crew = nullptr) {
+relaxation::SolveStats solveStatic(GridWedge& w, Path path, pressure::Crew* crew = nullptr) {
     relaxation::StaticProblem p;
     p.DI = &w.DI(1);
     p.EI = &w.EI(1);
@@ -165,7 +178,7 @@ TEST_P(Kernel, StaticSolveMatchesTheClassicSweepBitForBit) {
 // start with non-zero edges, in a per-wedge field with spare rows: the
 // kernel's field and outcome against the classic loop's.
 struct PerturbationRun {
-    relaxation::Outcome got;
+    relaxation::SolveStats got;
     talwen::testing::ClassicOutcome expected;
     Array2 kernel, classic;
 };
@@ -343,6 +356,14 @@ TEST(KernelCases, CoverConvergenceTheSweepLimitCavitationAndNaN) {
             for (int k = wc.IFP + 1; k < wc.IFK; ++k) zeros += P(k, j) == 0.0;
         EXPECT_GT(zeros, (wc.IFK - wc.IFP - 1) * (wc.NZ - 1) / 2);
     }
+    {
+        // some -0 survives the sweeps, so that a clip that loses it fails
+        auto [out, P, wc] = solved("NegativeZerosKept");
+        int negativeZeros = 0;
+        for (int j = 1; j < wc.NZ; ++j)
+            for (int k = wc.IFP + 1; k < wc.IFK; ++k) negativeZeros += P(k, j) == 0.0 && std::signbit(P(k, j));
+        EXPECT_GT(negativeZeros, 0);
+    }
     for (const char* name : {"SweepLimitThreeSweeps", "SweepLimitOneSweep", "NaNCoefficient"}) {
         auto [out, P, wc] = solved(name);
         EXPECT_FALSE(out.converged) << name;
@@ -399,3 +420,72 @@ TEST(SolverCounters, SORAndSOR1CountEveryNodeUpdateOfEverySweep) {
 }
 
 }  // namespace
+
+// What solveMemory() says a solve allocates is what the solves of a fresh
+// thread leave allocated: a static and a perturbation solve of the grid, and
+// then the bands of a crew. Over a table of grids from a few nodes to long
+// and wide wedges.
+struct MemoryCase {
+    const char* name;
+    int rowsP, NZ;
+};
+
+class SolveMemory : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(SolveMemory, IsWhatTheSolvesOfAThreadAllocate) {
+    const MemoryCase& mc = GetParam();
+    const talwen::testing::SmallBands smallBands;
+    WedgeCase wc = kCases[6];
+    wc.rowsP = mc.rowsP;
+    wc.IFP = 1;
+    wc.IFK = mc.rowsP;
+    wc.NZ = mc.NZ;
+    wc.IMAX = 4;
+    const int rows = wc.IFK - wc.IFP - 1, lines = wc.NZ - 1;
+    for (Path path : {Path::Portable, Path::Avx2, Path::Avx512}) {
+        if (!relaxation::supported(path)) continue;
+        const int bands = std::min(3, relaxation::crewLimit(rows, lines, path));
+        std::size_t alone = 0, together = 0;
+        std::thread([&] {
+            solvePerturbationBoth(wc, path);  // a static solve, then a perturbation
+            alone = relaxation::detail::scratch().bytes();
+            withCrew(static_cast<unsigned>(bands), static_cast<unsigned>(bands - 1), true,
+                     [&](pressure::Crew* crew) { return solvePerturbationBoth(wc, path, crew); });
+            together = relaxation::detail::scratch().bytes();
+        }).join();
+        const relaxation::SolveMemory m = relaxation::solveMemory(rows, lines, bands, path);
+        EXPECT_EQ(alone, m.scratch) << relaxation::name(path);
+        EXPECT_EQ(together, m.scratch + m.bands) << relaxation::name(path) << ", " << bands << " bands";
+        EXPECT_LE(m.perBand * static_cast<std::size_t>(bands), m.bands + m.bands / 2);
+        if (bands < 2) {
+            EXPECT_EQ(m.bands, 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, SolveMemory,
+                         ::testing::Values(MemoryCase{"Tiny", 3, 3}, MemoryCase{"Size121x41", 121, 41},
+                                           MemoryCase{"Long600x9", 600, 9}, MemoryCase{"Wide20x300", 20, 300}),
+                         [](const ::testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
+
+// The memory of a solve grows with its nodes, not with the square of its
+// rows or lines: a few fields' worth of the grid, however long or wide.
+TEST(SolveMemory, GrowsWithTheNodesNotTheirSquare) {
+    struct Grid {
+        int rows, lines;
+    };
+    for (const Grid g : {Grid{16382, 23}, Grid{8190, 1}, Grid{32766, 9}, Grid{22, 4000}, Grid{119, 400}, Grid{119, 40}}) {
+        const relaxation::SolveMemory m = relaxation::solveMemory(g.rows, g.lines, 1, Path::Portable);
+        const double nodes = (g.rows + 2.0) * (g.lines + 1.0);
+        // three fields (values, free term, frozen nodes) of whole cache lines, and the coefficients
+        const double bound = 3.0 * 8 * (g.rows + g.lines + 2.0) * ((std::min(g.rows, g.lines) + 3 + 14) / 8 * 8 + 8) +
+                             4.0 * 8 * 8 * (g.rows + 32.0) + 64 * 1024;
+        EXPECT_LE(static_cast<double>(m.scratch), bound) << g.rows << " x " << g.lines;
+        const double twiceTheRows = static_cast<double>(relaxation::solveMemory(2 * g.rows, g.lines, 1, Path::Portable).scratch);
+        const double twiceTheLines = static_cast<double>(relaxation::solveMemory(g.rows, 2 * g.lines, 1, Path::Portable).scratch);
+        EXPECT_LE(twiceTheRows, 2.1 * static_cast<double>(m.scratch)) << g.rows << " x " << g.lines;
+        EXPECT_LE(twiceTheLines, 2.1 * static_cast<double>(m.scratch)) << g.rows << " x " << g.lines;
+        EXPECT_GT(static_cast<double>(m.scratch), 8.0 * nodes) << "holds every node";
+    }
+    EXPECT_EQ(relaxation::solveMemory(119, 40, 4, Path::Scalar).bands, 0u);
+}

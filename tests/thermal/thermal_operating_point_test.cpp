@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/operating_point.hpp"
+#include "app/thermal_point.hpp"
 #include "io/reader.hpp"
 #include "model/events.hpp"
 #include "support/workdir.hpp"
@@ -33,19 +34,16 @@ struct Solved {
     std::optional<OperatingPoint> last;
 };
 
-Solved solve(const DataSet& ds, const Lubricant& oil, double inletC) {
+Solved solve(const DataSet& ds, const Lubricant& oil, double inletC,
+             thermal::HeatBalance balance = thermal::HeatBalance::RaimondiBoyd) {
     Solved s;
     thermal::Options o;
     o.inletC = inletC;
+    o.heatBalance = balance;
     s.result = thermal::solve(ds, oil, o, [&s](const DataSet& d) {
         NullEvents log;
         s.last = analysis::computeOperatingPoint(d, log);
-        thermal::PointSummary p;
-        p.GM_kW = s.last->results.powerLoss;
-        p.QC_m3_s = s.last->results.oilFlow;
-        p.HMIN_m = s.last->results.hmin;
-        p.OMEGAGR_rad_s = s.last->dynamics.OMEGAGR;
-        return p;
+        return thermal::pointSummary(*s.last);
     });
     return s;
 }
@@ -88,27 +86,41 @@ TEST(ThermalOperatingPoint, HeatBalanceHoldsAtTheConvergedPoint) {
     for (const Case& c : {Case{"ILEP 2", builtIn, Lubricant::fromDataSet(builtIn)},
                           Case{"VG46", ds, Lubricant::isoGrade(46, 100, 870)},
                           Case{"VG100 VI 150", ds, Lubricant::isoGrade(100, 150, 880)}}) {
-        const Solved s = solve(c.data, c.oil, 45.0);
-        ASSERT_TRUE(s.result.converged) << c.what << ": " << s.result.reason;
-        const double T = s.result.effectiveC;
-        // the final results were computed with the viscosity at T
-        EXPECT_EQ(s.last->derived.scales.viscosity, c.oil.viscosity(T)) << c.what;
-        // and carry the heat balance to within the tolerance
-        const double outlet =
-            45.0 + s.last->results.powerLoss * 1000.0 / (c.oil.density(T) * c.oil.heatCapacity() * s.last->results.oilFlow);
-        EXPECT_LT(std::fabs(0.5 * (45.0 + outlet) - T), 0.1) << c.what;
-        EXPECT_GT(T, 45.0) << c.what;
+        for (const auto balance : {thermal::HeatBalance::Outflow, thermal::HeatBalance::RaimondiBoyd}) {
+            const Solved s = solve(c.data, c.oil, 45.0, balance);
+            ASSERT_TRUE(s.result.converged) << c.what << ": " << s.result.reason;
+            const double T = s.result.effectiveC;
+            // the final results were computed with the viscosity at T
+            EXPECT_EQ(s.last->derived.scales.viscosity, c.oil.viscosity(T)) << c.what;
+            // and carry the heat balance to within the tolerance: the heat
+            // leaves with QC at the outlet temperature, or with the side
+            // leakage at the mean and the rest of the inflow at the outlet
+            const OperatingResults& r = s.last->results;
+            const double rhoC = c.oil.density(T) * c.oil.heatCapacity();
+            double effective = 0;
+            if (balance == thermal::HeatBalance::Outflow) {
+                effective = 45.0 + 0.5 * r.powerLoss * 1000.0 / (rhoC * r.oilFlow);
+            } else {
+                ASSERT_GT(r.inflow, 0.0);
+                ASSERT_GE(r.inflow, r.sideLeakage);
+                const double rise = r.powerLoss * 1000.0 / rhoC / (r.sideLeakage * 0.5 + (r.inflow - r.sideLeakage));
+                effective = 45.0 + 0.5 * rise;
+            }
+            EXPECT_LT(std::fabs(effective - T), 0.1) << c.what;
+            EXPECT_GT(T, 45.0) << c.what;
+        }
     }
 }
 
 // Effective temperature and minimum film of the example (VG 46, inlet 40 C)
 // with one value of the data set changed.
-std::vector<Solved> series(void (*set)(DataSet&, double), std::initializer_list<double> values) {
+std::vector<Solved> series(void (*set)(DataSet&, double), std::initializer_list<double> values,
+                           thermal::HeatBalance balance = thermal::HeatBalance::RaimondiBoyd) {
     std::vector<Solved> out;
     for (double v : values) {
         DataSet ds = example();
         set(ds, v);
-        out.push_back(solve(ds, Lubricant::isoGrade(46, 100, 870), 40.0));
+        out.push_back(solve(ds, Lubricant::isoGrade(46, 100, 870), 40.0, balance));
         EXPECT_TRUE(out.back().result.converged) << v << ": " << out.back().result.reason;
     }
     return out;
@@ -119,7 +131,11 @@ TEST(ThermalOperatingPoint, PhysicsOfTheOperatingTemperature) {
     for (std::size_t i = 1; i < speeds.size(); ++i) {
         EXPECT_GT(speeds[i].result.effectiveC, speeds[i - 1].result.effectiveC + 1.0) << "speed step " << i;
     }
-    const auto pressures = series([](DataSet& d, double v) { d.PZW = v; }, {0.5e5, 1e5, 3e5, 10e5});
+    // with the outflow balance the supply pressure cools: the oil the grooves
+    // deliver counts in QC (the Raimondi-Boyd balance counts only the oil
+    // that passes through the film)
+    const auto pressures =
+        series([](DataSet& d, double v) { d.PZW = v; }, {0.5e5, 1e5, 3e5, 10e5}, thermal::HeatBalance::Outflow);
     for (std::size_t i = 1; i < pressures.size(); ++i) {
         EXPECT_LT(pressures[i].result.effectiveC, pressures[i - 1].result.effectiveC) << "pressure step " << i;
         EXPECT_GT(pressures[i].result.final.QC_m3_s, pressures[i - 1].result.final.QC_m3_s);
@@ -127,6 +143,7 @@ TEST(ThermalOperatingPoint, PhysicsOfTheOperatingTemperature) {
     const auto loads = series([](DataSet& d, double v) { d.WZ = v; }, {1000, 5000, 20000, 40000});
     for (std::size_t i = 1; i < loads.size(); ++i) {
         EXPECT_LT(loads[i].result.final.HMIN_m, loads[i - 1].result.final.HMIN_m) << "load step " << i;
+        EXPECT_GT(loads[i].result.effectiveC, loads[i - 1].result.effectiveC) << "load step " << i;
     }
 }
 

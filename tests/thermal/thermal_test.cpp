@@ -45,6 +45,11 @@ struct ModelPoint {
         s.GM_kW = lossPerViscosity * d.ETA;
         s.QC_m3_s = flow0 * std::pow(eta0 / d.ETA, flowExponent);
         s.HMIN_m = 2e-5;
+        s.filmMinimum_m = 2e-5;
+        s.EPS = 0.5;
+        // all of the inflow leaves at the trailing edge: both balances give the same
+        s.inflow_m3_s = s.QC_m3_s;
+        s.sideLeakage_m3_s = 0;
         s.OMEGAGR_rad_s = 700;
         s.rootsValid = true;
         s.maxRootReal = -0.1;
@@ -171,14 +176,16 @@ TEST(EffectiveTemperature, EndsWithAReasonWhenItCannotFinish) {
     Options o;
     o.inletC = 50;
 
-    {  // a point that aborts on its second calculation
+    {  // every calculation after the first aborts: tried again half way to the first, then given up
         int n = 0;
         const ThermalResult r = solve(bearing(), oil, o, [&n](const DataSet& d) {
-            if (++n == 2) throw std::runtime_error("no equilibrium within ISOM steps");
+            if (++n >= 2) throw std::runtime_error("no equilibrium within ISOM steps");
             ModelPoint m;
             return m(d);
         });
         EXPECT_FALSE(r.completed);
+        ASSERT_GE(r.iterations.size(), 3u);
+        EXPECT_NEAR(r.iterations[2].effectiveC, 0.5 * (r.iterations[0].effectiveC + r.iterations[1].effectiveC), 1e-9);
         EXPECT_FALSE(r.converged);
         EXPECT_NE(r.reason.find("no equilibrium within ISOM steps"), std::string::npos) << r.reason;
         EXPECT_TRUE(r.checks.empty());
@@ -199,7 +206,7 @@ TEST(EffectiveTemperature, EndsWithAReasonWhenItCannotFinish) {
         model.flow0 = 0;
         const ThermalResult r = solve(bearing(), oil, o, function(model));
         EXPECT_FALSE(r.completed);
-        EXPECT_NE(r.reason.find("oil flow"), std::string::npos) << r.reason;
+        EXPECT_NE(r.reason.find("no heat balance"), std::string::npos) << r.reason;
     }
 }
 
@@ -230,6 +237,7 @@ TEST(DesignChecks, ValueLimitMarginAndVerdict) {
     const DataSet ds = bearing();  // W/(L D) = 1 MPa, omega = 314.16 rad/s, D = 100 mm
     PointSummary p;
     p.HMIN_m = 5e-6;
+    p.filmMinimum_m = 5e-6;
     p.OMEGAGR_rad_s = 700;
     Limits limits;
     std::vector<Check> c = designChecks(ds, p, 60.0, limits);
@@ -273,6 +281,7 @@ TEST(DesignChecks, StabilityWithoutARealLimitSpeedGoesByTheRoots) {
                                                                 true}}) {
         PointSummary p;
         p.HMIN_m = 1e-4;
+        p.filmMinimum_m = 1e-4;
         p.OMEGAGR_rad_s = k.OMEGAGR;
         p.maxRootReal = k.maxRootReal;
         p.rootsValid = k.rootsValid;

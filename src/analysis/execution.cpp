@@ -1,16 +1,24 @@
-#include "app/parallel.hpp"
+#include "analysis/execution.hpp"
 
-#include <algorithm>
-#include <atomic>
+#include <sched.h>
+
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-namespace talwen {
+namespace talwen::analysis {
+
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 unsigned threadCount(int jobs, std::size_t tasks) {
-    std::size_t n = jobs > 0 ? static_cast<std::size_t>(jobs) : std::thread::hardware_concurrency();
+    std::size_t n = jobs > 0 ? static_cast<std::size_t>(jobs) : usableCores();
     n = std::min(n, tasks);
     return static_cast<unsigned>(std::max<std::size_t>(n, 1));
 }
@@ -42,4 +50,4 @@ void parallelFor(std::size_t count, unsigned threads, const std::function<void(s
     if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace talwen
+}  // namespace talwen::analysis

@@ -1,0 +1,96 @@
+// `talwen report NAME`: the HTML report of the last run of a data set.
+//
+// The last run of a data set is what its reports in WYN/ hold. The
+// calculation gives the same bits for the same data set on any number of
+// threads, so the command computes the data set as it is now, without
+// writing anything into DAN/ or WYN/, and checks that the static
+// characteristics it finds are those of WYN/<stem>.CHA, line for line; a
+// data set edited since its last run (or never run) is refused, so that the
+// report never shows numbers that are not those of the reports beside it.
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
+
+#include "analysis/operating_point.hpp"
+#include "app/classic.hpp"
+#include "app/context.hpp"
+#include "app/safety.hpp"
+#include "app/setup.hpp"
+#include "frontend/cli.hpp"
+#include "frontend/html_report.hpp"
+#include "frontend/json_output.hpp"
+#include "frontend/plots_module.hpp"
+#include "io/input_error.hpp"
+#include "io/reports.hpp"
+#include "model/events.hpp"
+
+namespace talwen::frontend {
+
+namespace fs = std::filesystem;
+
+int reportCommand(const ReportOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                  std::ostream& err) {
+    const fs::path dir = o.directory;
+    setup::Accepted in;
+    std::string name8;
+    std::string lastReport;
+    fs::path chaFile;
+    try {
+        documentOnStandardOutput({{"--html", o.html}});
+        name8 = setup::dataSetName(dir, o.name);
+        in = setup::open(dir, name8, context);
+        chaFile = dir / "WYN" / (in.where.stem + ".CHA");
+        std::ifstream cha(chaFile, std::ios::binary);
+        if (!cha) {
+            throw input::InputError("WYN/" + in.where.stem + ".CHA: no report of a run of " + in.where.label +
+                                    ": run it first (talwen run " + in.where.stem + ")");
+        }
+        lastReport.assign(std::istreambuf_iterator<char>(cha), std::istreambuf_iterator<char>());
+    } catch (const input::InputError& e) {
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    }
+    setup::printWarnings(err, in.where.label, in.warnings);
+
+    const app::RunClock clock(context, context.threads);
+    NullEvents none;
+    safety::PauseAfterFirstEvaluation events(none, context.cancel);  // a test hook, nothing otherwise
+    const OperatingPoint point = analysis::computeOperatingPoint(in.data(), events, context);
+    if (context.cancel.requested()) {
+        err << "talwen: report: interrupted by " << safety::interruptName() << "; nothing was written\n";
+        return safety::interruptedExitStatus();
+    }
+    const std::string expected =
+        report::headerCHA(name8) + (point.outcome.completed() ? report::resultsCHA(point.results) : std::string());
+    if (expected != lastReport) {
+        err << "talwen: WYN/" << in.where.stem << ".CHA is not the report of " << in.where.label
+            << " as it is now (edited since its last run?): run it again (talwen run " << in.where.stem
+            << ") and then ask for the report\n";
+        return kExitInputError;
+    }
+
+    const std::string file = o.html.empty() ? (dir / "WYN" / (in.where.stem + ".html")).string() : o.html;
+    int status = point.outcome.completed() ? kExitCompleted : kExitAborted;
+    try {
+        nlohmann::ordered_json j = runJson(name8, in.data(), point);
+        j["run"] = runRecordJson(clock.finish(point.nodeUpdates));
+        std::vector<plots::Picture> pictures;
+        if (point.outcome.completed()) {
+            try {
+                pictures = runPictures(point, name8);
+            } catch (const std::runtime_error& e) {
+                err << "talwen: the report has no pictures: " << e.what() << '\n';
+                status = kExitInputError;
+            }
+        }
+        writeOutput(file, runReportHtml(j, pictures, reportMaking()), out);
+    } catch (const std::runtime_error& e) {
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    }
+    if (file != "-") err << "talwen: report of the last run of " << in.where.label << " written to " << file << '\n';
+    return status;
+}
+
+}  // namespace talwen::frontend

@@ -1,0 +1,195 @@
+#include "io/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace talwen::files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ".NAME.tmp" of the target NAME.
+std::string tempPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp"; }
+
+bool isTempOf(const std::string& file, const std::string& prefix) {
+    if (!file.starts_with(prefix) || file.size() == prefix.size()) return false;
+    for (std::size_t i = prefix.size(); i < file.size(); ++i)
+        if (file[i] < '0' || file[i] > '9') return false;
+    return true;
+}
+
+fs::path resolved(const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_symlink(file, ec)) {
+        fs::path target = fs::canonical(file, ec);
+        if (!ec) return target;
+    }
+    return file;
+}
+
+// TALWEN_TEST_FAULT=write:NAME, fsync:NAME or rename:NAME makes that step
+// fail with ENOSPC (write, fsync) or EIO (rename) for the target file NAME
+// (its file name, e.g. X.CHA): the end-to-end tests' disk failures. Read
+// only when set.
+bool testFault(std::string_view step, const fs::path& target) {
+    const char* setting = std::getenv("TALWEN_TEST_FAULT");
+    if (setting == nullptr) return false;
+    const std::string_view s(setting);
+    return s.size() > step.size() && s.starts_with(step) && s[step.size()] == ':' &&
+           s.substr(step.size() + 1) == target.filename().string();
+}
+
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // best effort: not every file system syncs folders
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string reason(int errorNumber) { return std::generic_category().message(errorNumber); }
+
+int removeStaleTemporaries(const fs::path& target) {
+    const fs::path file = resolved(target);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = tempPrefix(file);
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isTempOf(name, prefix)) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        // A live writer holds its lock from the moment it created the file.
+        struct stat held {}, now {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::lstat(it->path().c_str(), &now) == 0 && held.st_ino == now.st_ino && held.st_dev == now.st_dev &&
+            ::unlink(it->path().c_str()) == 0) {
+            ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
+AtomicFile::AtomicFile(const fs::path& target, std::string shown)
+    : target_(resolved(target)), shown_(shown.empty() ? target.string() : std::move(shown)) {
+    removeStaleTemporaries(target_);
+    const fs::path folder = target_.parent_path();
+    const std::string prefix = tempPrefix(target_);
+    for (int attempt = 0; attempt < 1000 && out_ == nullptr; ++attempt) {
+        temp_ = folder / (prefix + std::to_string(attempt));
+        const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            const int err = errno;
+            throw WriteError(shown_ + ": cannot create the temporary file " + temp_.string() + ": " + reason(err), err);
+        }
+        // Held until the file is renamed or removed; a cleaner that took the
+        // file in the moment before has unlinked it: take another name.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        out_ = ::fdopen(fd, "wb");
+        if (out_ == nullptr) {
+            const int err = errno;
+            ::close(fd);
+            ::unlink(temp_.c_str());
+            throw WriteError(shown_ + ": cannot create the temporary file " + temp_.string() + ": " + reason(err), err);
+        }
+    }
+    if (out_ == nullptr) throw WriteError(shown_ + ": cannot create a temporary file next to it", EEXIST);
+}
+
+AtomicFile::~AtomicFile() {
+    if (!done_) abandon();
+}
+
+bool AtomicFile::write(std::string_view text) {
+    if (out_ == nullptr) {
+        errno = EBADF;
+        return false;
+    }
+    if (testFault("write", target_)) {
+        errno = ENOSPC;
+        return false;
+    }
+    errno = 0;
+    return std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+}
+
+int AtomicFile::close() {
+    if (out_ == nullptr) return EBADF;
+    errno = 0;
+    int err = 0;
+    if (std::fflush(out_) != 0 || std::ferror(out_)) err = errno != 0 ? errno : EIO;
+    if (err == 0 && testFault("write", target_)) err = ENOSPC;
+    if (err == 0 && ::fsync(::fileno(out_)) != 0) err = errno;
+    if (err == 0 && testFault("fsync", target_)) err = ENOSPC;
+    std::error_code ec;
+    if (err == 0 && fs::exists(target_, ec)) {
+        const fs::perms perms = fs::status(target_, ec).permissions();
+        if (!ec) ::fchmod(::fileno(out_), static_cast<mode_t>(perms));
+    }
+    closed_ = err == 0;
+    return err;
+}
+
+int AtomicFile::rename() {
+    if (!closed_) return EBADF;
+    if (testFault("rename", target_)) return EIO;
+    std::error_code ec;
+    fs::rename(temp_, target_, ec);
+    if (ec) return ec.value();
+    done_ = true;
+    // The lock goes with the descriptor, after the rename: until then no
+    // other writer takes the file for a stale one.
+    std::fclose(out_);
+    out_ = nullptr;
+    syncFolder(target_.parent_path());
+    return 0;
+}
+
+void AtomicFile::abandon() {
+    if (out_ != nullptr) {
+        std::fclose(out_);
+        out_ = nullptr;
+    }
+    if (!done_) {
+        std::error_code ignored;
+        fs::remove(temp_, ignored);
+        done_ = true;
+    }
+}
+
+void AtomicFile::commit() {
+    int err = close();
+    if (err == 0) err = rename();
+    if (err != 0) {
+        abandon();
+        throw WriteError(shown_ + ": " + reason(err), err);
+    }
+}
+
+void writeFile(const fs::path& target, std::string_view content, const std::string& shown) {
+    AtomicFile file(target, shown);
+    if (!file.write(content)) {
+        const int err = errno != 0 ? errno : EIO;
+        file.abandon();
+        throw WriteError(file.shown() + ": " + reason(err), err);
+    }
+    file.commit();
+}
+
+}  // namespace talwen::files
