@@ -545,8 +545,11 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         if (!accepted) {
             tp.outcome.status = Status::EquilibriumNotFound;
             tp.outcome.iterations = iter;
-            sol.reasonText = "no equilibrium of the tilting-pad bearing: every step from eps = " +
-                             std::to_string(std::hypot(x, y)) + " puts the journal into a pad";
+            std::ostringstream m;
+            m << "no equilibrium of the tilting-pad bearing to DOKW = " << ds.DOKW << ": no step from eps = "
+              << std::hypot(x, y) << " lowers the imbalance of " << before / ds.WZ
+              << " of the load (pads that hardly carry switch between carrying and not; a larger DOKW ends there)";
+            sol.reasonText = m.str();
             return sol;
         }
     }

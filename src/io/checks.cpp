@@ -250,7 +250,24 @@ void checkDerived(const DataSet& input, std::string_view label) {
 
 }  // namespace
 
+// What the reader cannot read, a data set made elsewhere (a study, the
+// Python module) cannot hold either: every real item of the wedges and of
+// the pads the data set has.
+static void checkReadableValues(const DataSet& ds, std::string_view label) {
+    for (const items::Item& item : items::all()) {
+        if (item.integer) continue;
+        const int count = item.perWedge ? std::clamp(ds.LKL, 0, kMaxWedges)
+                          : item.perPad ? std::clamp(ds.NPAD, 0, kMaxPads)
+                                        : 1;
+        for (int k = 1; k <= count; ++k) {
+            const items::Ref ref{&item, item.perWedge || item.perPad ? k : 0};
+            checkItemValue(label, ref, items::get(ds, ref));
+        }
+    }
+}
+
 void validateTiltingPads(const DataSet& ds, std::string_view label) {
+    checkReadableValues(ds, label);
     const auto refuse = [&](char record, int item, const std::string& name, const std::string& value,
                             std::string_view why) {
         throw InputError(std::string(label) + ": record " + record + " item " + std::to_string(item) + " (" + name +
@@ -301,16 +318,7 @@ void validate(const DataSet& ds, std::string_view label) {
         }
     };
 
-    // What the reader cannot read, a data set made elsewhere (a study, the
-    // Python module) cannot hold either.
-    for (const items::Item& item : items::all()) {
-        if (item.integer) continue;
-        const int wedges = item.perWedge ? std::clamp(ds.LKL, 0, kMaxWedges) : 1;
-        for (int k = 1; k <= wedges; ++k) {
-            const items::Ref ref{&item, item.perWedge ? k : 0};
-            checkItemValue(label, ref, items::get(ds, ref));
-        }
-    }
+    checkReadableValues(ds, label);
 
     if (ds.ILEP == 0) {
         positive('A', 6, "ETA", ds.ETA);
