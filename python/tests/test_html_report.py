@@ -210,7 +210,9 @@ def test_the_report_loads_alone_and_carries_the_numbers_of_the_json(kind, report
             assert value == "null" and shown == "–", key
             continue
         assert float(value) == float(expected), key  # the exact number of the document
-        if expected != 0 and shown not in ("–",):
+        if shown == "no real limit":
+            assert key.endswith("OMEGAGR_rad_s") and float(expected) <= 0, key
+        if expected != 0 and shown not in ("–", "no real limit"):
             # what the page shows is that number rounded, in the unit of the cell
             assert math.isclose(shown_number(shown), float(expected) * float(scale), rel_tol=6e-4), \
                 (key, shown, expected)

@@ -638,6 +638,10 @@ std::string pointTable(const json& doc, const std::vector<Column>& leading, cons
                 const std::string s = v->get<std::string>();
                 t += std::string("<td class=\"") + (s == "pass" ? "ok" : s == "fail" ? "fail" : "") + "\">" + esc(s) +
                      "</td>";
+            } else if (c.key == "OMEGAGR_rad_s" && num(doc, p + c.key) <= 0) {
+                // the formula gives no real limit speed: the roots decide
+                t += "<td class=\"n\" data-key=\"" + esc(p + c.key) + "\" data-value=\"" +
+                     exact(num(doc, p + c.key)) + "\">no real limit</td>";
             } else {
                 t += numberCell(doc, p + c.key, c.factor, c.sig);
             }
