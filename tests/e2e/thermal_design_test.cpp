@@ -44,6 +44,7 @@ TEST(ThermalDesign, AFilmAtTheFloorFailsTheFilmCheckAndWarns) {
     EXPECT_NE(t.err.find("warning: DAN/FLOOR   .DAN: the film fell below the floor HGRW = 5e-06 m"),
               std::string::npos)
         << t.err;
+    EXPECT_EQ(t.err.find("the film fell below"), t.err.rfind("the film fell below")) << "once: " << t.err;
     EXPECT_NE(t.out.find("verdict: 1 check failed"), std::string::npos) << t.out;
     const json j = json::parse(readFile(w.root() / "out.json"));
     EXPECT_EQ(j["si"]["HMIN_m"], 5e-6);  // the reports' figure: the floor
