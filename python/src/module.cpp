@@ -16,6 +16,8 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <thread>
 #include <complex>
 #include <iostream>
@@ -26,6 +28,8 @@
 #include <vector>
 
 #include "analysis/operating_point.hpp"
+#include "frontend/plots_module.hpp"
+#include "plots/units.hpp"
 #include "app/coefficient_table.hpp"
 #include "app/context.hpp"
 #include "app/safety.hpp"
@@ -262,6 +266,63 @@ py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::Ca
     return d;
 }
 
+// ------------------------------------------------------------ pictures --
+
+// What the pictures of a result are drawn from, kept beside it: the
+// operating point of a calculation, or the points and items of a study. The
+// pictures are drawn when asked for (the picture module is loaded then).
+class PictureSource {
+public:
+    static std::shared_ptr<PictureSource> ofPoint(const OperatingPoint& op, std::string name8) {
+        auto s = std::make_shared<PictureSource>();
+        s->point_ = op;
+        s->name8_ = std::move(name8);
+        return s;
+    }
+    static std::shared_ptr<PictureSource> ofStudy(std::vector<study::Point> points, std::vector<study::Axis> axes,
+                                                  std::string name8,
+                                                  std::optional<plots::WindowLabels> heatBalance = std::nullopt) {
+        auto s = std::make_shared<PictureSource>();
+        s->points_ = std::move(points);
+        s->axes_ = std::move(axes);
+        s->name8_ = std::move(name8);
+        s->heatBalance_ = std::move(heatBalance);
+        return s;
+    }
+    // (name, caption, svg) of every picture.
+    py::list draw() const {
+        std::vector<plots::Picture> pictures;
+        {
+            py::gil_scoped_release release;
+            if (point_) {
+                pictures = frontend::runPictures(*point_, name8_);
+            } else if (!axes_.empty() && axes_.size() <= 2) {
+                pictures = frontend::studyPictures(points_, axes_, name8_, heatBalance_ ? &*heatBalance_ : nullptr);
+            }
+        }
+        py::list out;
+        for (const plots::Picture& p : pictures) out.append(py::make_tuple(p.name, p.caption, p.svg));
+        return out;
+    }
+
+private:
+    std::optional<OperatingPoint> point_;
+    std::vector<study::Point> points_;
+    std::vector<study::Axis> axes_;
+    std::string name8_;
+    std::optional<plots::WindowLabels> heatBalance_;  // a study by the heat balance
+};
+
+// The data-set name of the pictures' titles: the file stem of the label
+// (the path the data set was read from), at most eight characters; blank
+// for a data set without a file.
+std::string pictureName(const std::string& label) {
+    std::string stem = std::filesystem::path(label).stem().string();
+    if (stem.empty() || label == "data set" || stem.find(' ') != std::string::npos) stem.clear();
+    stem.resize(8, ' ');
+    return stem;
+}
+
 py::dict compute(const py::dict& items, const std::string& label, const std::string& sign) {
     const double factor = signFactor(sign);
     const DataSet ds = fromDict(items);
@@ -278,6 +339,7 @@ py::dict compute(const py::dict& items, const std::string& label, const std::str
     py::dict d = pointDict(ds, op, text, factor);
     d["warnings"] = textList(warnings);
     d["run"] = recordDict(clock.finish(op.nodeUpdates));
+    d["pictures"] = op.outcome.completed() ? py::cast(PictureSource::ofPoint(op, pictureName(label))) : py::none();
     return d;
 }
 
@@ -317,6 +379,7 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
     const OperatingPoint none;
     const OperatingPoint& op = run.point ? *run.point : none;
     py::dict d = pointDict(r.converged ? r.pointData : ds, op, text, factor, r.converged ? nullptr : &stopped);
+    d["pictures"] = r.converged && run.point ? py::cast(PictureSource::ofPoint(op, pictureName(label))) : py::none();
 
     const auto value = [&](double v) { return r.converged ? v : kNaN; };
     py::dict t;
@@ -426,10 +489,10 @@ items::Ref itemRef(const std::string& name, const std::vector<double>& values) {
 
 // The points of a study with the warnings of its data set and its run record.
 py::tuple studyResult(const std::vector<study::Point>& points, double sign, const std::vector<std::string>& warnings,
-                      const app::RunRecord& record, bool thermal = false) {
+                      const app::RunRecord& record, bool thermal = false, py::object pictures = py::none()) {
     py::list rows;
     for (const study::Point& p : points) rows.append(pointTuple(p, sign, thermal));
-    return py::make_tuple(rows, textList(warnings), recordDict(record));
+    return py::make_tuple(rows, textList(warnings), recordDict(record), pictures);
 }
 
 // Every point of a study through the engine, the data set through the setup.
@@ -453,7 +516,18 @@ py::tuple runStudy(const DataSet& ds, const std::string& label, std::size_t coun
     const std::vector<study::Point> points = interruptible(context, [&](const analysis::ExecutionContext& exec) {
         return axes ? study::run(ds, *axes, exec, thermal) : study::runPoints(ds, count, sample, exec, thermal);
     });
-    return studyResult(points, sign, warnings, clock.finish(study::nodeUpdates(points)), thermal != nullptr);
+    const app::RunRecord record = clock.finish(study::nodeUpdates(points));
+    py::object pictures = py::none();
+    if (axes != nullptr && axes->size() <= 2) {
+        std::optional<plots::WindowLabels> heatBalance;
+        if (thermal != nullptr) {
+            heatBalance = plots::WindowLabels{"inlet " + plots::number(thermal->options.inletC, 4) + " °C, " +
+                                                  plots::typesetUnits(thermal->lubricant(ds).description()),
+                                              ""};
+        }
+        pictures = py::cast(PictureSource::ofStudy(points, *axes, pictureName(label), heatBalance));
+    }
+    return studyResult(points, sign, warnings, record, thermal != nullptr, pictures);
 }
 
 py::tuple sweep(const py::dict& items, const std::string& label,
@@ -622,6 +696,9 @@ PYBIND11_MODULE(_core, m) {
         }
     });
     moduleContext();  // the environment is read once, here
+    py::class_<PictureSource, std::shared_ptr<PictureSource>>(m, "PictureSource")
+        .def("draw", &PictureSource::draw,
+             "The pictures as (name, caption, svg): the SVG documents the command line writes with --plots");
     m.def(
         "set_memory_limit",
         [](const py::object& size) {

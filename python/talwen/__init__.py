@@ -15,6 +15,7 @@ See docs/python.md.
 from . import _core
 from ._core import InputError, InternalError, memory_limit, set_memory_limit
 from .data_set import ITEMS, DataSet, read_data_set
+from .pictures import Picture
 from .results import OperatingPoint, Orbit, StudyList, SweepTable, ThermalState, Wedge
 from .study import (COEFFICIENT_KEYS, POINT_FIELDS, THERMAL_FIELDS, TalwenWarning, coefficient_table, compute,
                     study, sweep)
@@ -27,6 +28,7 @@ __all__ = [
     "InputError",
     "InternalError",
     "OperatingPoint",
+    "Picture",
     "Orbit",
     "POINT_FIELDS",
     "StudyList",

@@ -1,6 +1,10 @@
 """The results of one operating point, as named attributes."""
 
+import html
+
 import numpy as np
+
+from . import pictures as _pictures
 
 
 class _Record:
@@ -10,10 +14,11 @@ class _Record:
         self.__dict__.update(values)
 
     def to_dict(self):
-        return dict(self.__dict__)
+        return {k: v for k, v in self.__dict__.items() if not k.startswith("_")}
 
     def __repr__(self):
-        shown = ", ".join(f"{k}={v!r}" for k, v in self.__dict__.items() if not isinstance(v, (list, np.ndarray)))
+        shown = ", ".join(f"{k}={v!r}" for k, v in self.__dict__.items()
+                          if not isinstance(v, (list, np.ndarray)) and not k.startswith("_"))
         return f"{type(self).__name__}({shown})"
 
 
@@ -79,6 +84,7 @@ class OperatingPoint(_Record):
 
     def __init__(self, values):
         values = dict(values)
+        source = values.pop("pictures", None)
         if "thermal" in values:
             values["thermal"] = ThermalState(values["thermal"])
         values["completed"] = values["status"] == "completed"
@@ -87,6 +93,75 @@ class OperatingPoint(_Record):
             if values[key] is not None:
                 values[key] = Orbit(values[key])
         super().__init__(values)
+        self._source = source
+        self._drawn = None
+
+    # -- pictures --------------------------------------------------------
+    def pictures(self):
+        """Every picture of the point, {name: Picture}: "pressure_wedge1" ..,
+        "bearing", "orbit" (the SVG documents of `talwen run --plots`).
+        Empty for a calculation that did not complete."""
+        if self._drawn is None:
+            if self._source is None and self.completed:
+                raise ValueError("the pictures of this point are not kept (it was pickled): compute it again")
+            self._drawn = _pictures.pictures_of(self._source)
+        return dict(self._drawn)
+
+    def plot(self, what="pressure", wedge=None):
+        """One picture as a talwen.Picture (an SVG text a notebook shows):
+        "pressure" (the field of the loaded wedge, or of wedge number
+        `wedge`), "bearing" or "orbit"."""
+        if what == "pressure":
+            w = _pictures._wedge(self, wedge)
+            name = f"pressure_wedge{w.number}"
+        elif what in ("bearing", "orbit"):
+            name = what
+        else:
+            raise ValueError(f"what must be 'pressure', 'bearing' or 'orbit', not {what!r}")
+        drawn = self.pictures()
+        if name not in drawn:
+            raise ValueError(f"no picture {name!r}: the calculation did not complete ({self.reason})")
+        return drawn[name]
+
+    def figure(self, what="pressure", wedge=None):
+        """The same as a matplotlib Figure, drawn from the arrays of the point
+        (needs python3-matplotlib)."""
+        return _pictures.point_figure(self, what, wedge)
+
+    def _repr_html_(self):
+        """The notebook view: the main results and the bearing picture."""
+        n = _pictures.number
+        rows = [("status", self.status + (f": {self.reason}" if self.reason else ""), "")]
+        if self.completed:
+            rows += [("eccentricity ratio ε", n(self.eps), ""),
+                     ("attitude angle", n(self.attitude), "°"),
+                     ("minimum film h min", n(self.hmin * 1e6), "µm"),
+                     ("peak pressure p max", n(self.pmax * 1e-6), "MPa"),
+                     ("power loss", n(self.power_loss * 1e-3), "kW"),
+                     ("oil flow", n(self.oil_flow * 6e4), "l/min"),
+                     ("stability margin ω_gr/ω", n(self.stability_margin), "")]
+            if self.thermal is not None:
+                rows += [("effective temperature", n(self.thermal.effective), "°C"),
+                         ("outlet temperature", n(self.thermal.outlet), "°C"),
+                         ("design checks", str(self.verdict), "")]
+        for w in self.warnings:
+            rows.append(("warning", w, ""))
+        table = "<b>talwen operating point</b>" + _pictures.summary_table(rows)
+        picture = ""
+        if self.completed and self._source is not None:
+            try:
+                picture = _pictures.inline(self.plot("bearing"))
+            except Exception as e:  # the summary stays useful without the picture
+                picture = f"<i>{html.escape(str(e))}</i>"
+        return _pictures.side_by_side(table, picture)
+
+    def __getstate__(self):
+        state = dict(self.__dict__)
+        state["_source"] = None  # the C++ point stays behind; the pictures drawn go along
+        return state
+
+    def __setstate__(self, state):
+        self.__dict__.update(state)
 
 
 class SweepTable(np.ndarray):
@@ -95,18 +170,75 @@ class SweepTable(np.ndarray):
 
     warnings = ()
     run = None
+    _source = None
 
     @classmethod
-    def of(cls, array, warnings, run):
+    def of(cls, array, warnings, run, source=None):
         table = array.view(cls)
         table.warnings = list(warnings)
         table.run = dict(run)
+        table._source = source
         return table
 
     def __array_finalize__(self, obj):
         if obj is not None:
             self.warnings = getattr(obj, "warnings", ())
             self.run = getattr(obj, "run", None)
+            self._source = getattr(obj, "_source", None)
+
+    # -- pictures (of the whole study, as computed) ----------------------
+    def pictures(self):
+        """The charts of the study, {name: Picture}: "study_film",
+        "study_position", "study_stability" (the SVG documents of `talwen
+        sweep --vary ... --plots`); empty for more than two items."""
+        if self._source is None:
+            return {}
+        drawn = self.__dict__.get("_drawn")
+        if drawn is None:
+            drawn = _pictures.pictures_of(self._source)
+            self.__dict__["_drawn"] = drawn
+        return dict(drawn)
+
+    def plot(self, what="film"):
+        """One chart as a talwen.Picture: "film", "position" or "stability";
+        a study by the heat balance also "temperature" and, over two items,
+        "window" (the safe operating window)."""
+        drawn = self.pictures()
+        for name in (f"study_{what}", f"thermal_study_{what}"):
+            if name in drawn:
+                return drawn[name]
+        have = ", ".join(n.split("study_")[1] for n in drawn) or "none (more than two items)"
+        raise ValueError(f"no chart {what!r}; the study has: {have}")
+
+    def figure(self, what="film"):
+        """A chart as a matplotlib Figure drawn from the table ("film",
+        "position", "stability", "losses", "flow", "pressure"; needs
+        python3-matplotlib)."""
+        return _pictures.study_figure(self, what)
+
+    def _repr_html_(self):
+        """The notebook view: the size of the study and its film chart."""
+        n = _pictures.number
+        done = int(np.count_nonzero(self["completed"])) if self.ndim == 1 and len(self) else 0
+        items = [f for f in self.dtype.names if f not in _pictures._result_fields()]
+        rows = [("points", f"{done} of {len(self)} completed", "")]
+        for item in items:
+            values = np.unique(np.asarray(self[item]))
+            rows.append((item, ", ".join(n(float(v), 6) for v in values[:8]) + (" …" if len(values) > 8 else ""), ""))
+        if done:
+            ok = np.asarray(self["completed"])
+            rows.append(("minimum film h min", f"{n(float(np.min(self['hmin'][ok])) * 1e6)} .. "
+                                               f"{n(float(np.max(self['hmin'][ok])) * 1e6)}", "µm"))
+        for w in self.warnings:
+            rows.append(("warning", w, ""))
+        table = "<b>talwen study</b>" + _pictures.summary_table(rows)
+        picture = ""
+        try:
+            if self.pictures():
+                picture = _pictures.inline(self.plot("film"))
+        except Exception as e:
+            picture = f"<i>{html.escape(str(e))}</i>"
+        return _pictures.side_by_side(table, picture)
 
 
 class StudyList(list):

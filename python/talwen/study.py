@@ -146,9 +146,9 @@ def sweep(ds, jobs=0, sign="film", thermal=None, **axes):
     jobs = _check_jobs(jobs)
     pairs = [(name, [_checked(ds.label, name, v) for v in np.atleast_1d(values).tolist()])
              for name, values in axes.items()]
-    rows, texts, run = _core.sweep(ds._core_items(), ds.label, pairs, jobs, sign, _thermal(thermal))
+    rows, texts, run, pictures = _core.sweep(ds._core_items(), ds.label, pairs, jobs, sign, _thermal(thermal))
     _warn(texts, ds.label)
-    return SweepTable.of(np.array(rows, dtype=_dtype(names, thermal is not None)), texts, run)
+    return SweepTable.of(np.array(rows, dtype=_dtype(names, thermal is not None)), texts, run, pictures)
 
 
 def coefficient_table(ds, speeds, thermal=None, frame="rotor", jobs=0):
@@ -192,7 +192,7 @@ def _sample_pairs(sample, label="data set"):
 def _run_chunk(ds, chunk, sign, thermal=None):
     """A Dask task: the samples of one chunk on the worker's core. The data
     set travels with the task (pickled through DataSet.to_dict)."""
-    rows, _, _ = _core.run_samples(ds._core_items(), ds.label, [_sample_pairs(s) for s in chunk], 1, sign, thermal)
+    rows, _, _, _ = _core.run_samples(ds._core_items(), ds.label, [_sample_pairs(s) for s in chunk], 1, sign, thermal)
     return rows
 
 
@@ -240,12 +240,12 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, therma
     settings = _thermal(thermal)
     hot = settings is not None
     if client is None:
-        rows, texts, run = _core.run_samples(ds._core_items(), ds.label, pairs, jobs, sign, settings)
+        rows, texts, run, _ = _core.run_samples(ds._core_items(), ds.label, pairs, jobs, sign, settings)
         _warn(texts, ds.label)
         return StudyList(_records(samples, rows, hot), texts, run)
     _core.check_samples(ds._core_items(), pairs, ds.label)  # on the client, before any task is sent
     # the data set (and the thermal settings) are checked once here, as a local study checks them
-    _, texts, _ = _core.run_samples(ds._core_items(), ds.label, [], 1, sign, settings)
+    _, texts, _, _ = _core.run_samples(ds._core_items(), ds.label, [], 1, sign, settings)
     _warn(texts, ds.label)
     if chunk_size is None:
         threads = sum(client.nthreads().values()) or 1

@@ -12,9 +12,9 @@ import json
 import math
 import os
 import re
+import select
 import shutil
 import subprocess
-import tempfile
 import time
 from pathlib import Path
 
@@ -25,10 +25,17 @@ from conftest import ROOT, run_cli
 CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
 PDFTOTEXT = shutil.which("pdftotext")
 
+# On a developer's machine without them the tests are skipped, saying why; CI
+# must run them (.ci/run installs both through scripts/deps.sh).
+MISSING = CHROMIUM is None or PDFTOTEXT is None
 pytestmark = pytest.mark.skipif(
-    CHROMIUM is None or PDFTOTEXT is None,
+    MISSING and not os.environ.get("CI"),
     reason="needs Debian's chromium and poppler-utils (pdftotext); scripts/deps.sh installs them",
 )
+
+
+def test_the_browser_is_there_in_ci():
+    assert not MISSING, "chromium or poppler-utils missing: scripts/deps.sh installs them"
 
 EXAMPLE = ROOT / "examples" / "DAN" / "PRZYKLAD.DAN"
 
@@ -47,7 +54,8 @@ class Browser:
             os.dup2(from_w, 4)
 
         self.proc = subprocess.Popen(
-            [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--remote-debugging-pipe",
+            [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+             "--remote-debugging-pipe",
              "--no-first-run", "--no-default-browser-check", "--disable-extensions",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              f"--user-data-dir={profile}", "about:blank"],
@@ -62,7 +70,8 @@ class Browser:
     def _read(self, timeout):
         end = time.monotonic() + timeout
         while b"\0" not in self._buffer:
-            if time.monotonic() > end:
+            remaining = end - time.monotonic()
+            if remaining <= 0 or not select.select([self._from], [], [], remaining)[0]:
                 raise TimeoutError("chromium did not answer")
             chunk = os.read(self._from, 1 << 20)
             if not chunk:
@@ -91,7 +100,7 @@ class Browser:
                 return self.events.pop(i)
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            e = self._read(end - time.monotonic())
+            e = self._read(max(0.1, end - time.monotonic()))
             if e.get("method") == method:
                 return e
             self.events.append(e)
@@ -210,7 +219,9 @@ def test_the_report_loads_alone_and_carries_the_numbers_of_the_json(kind, report
             assert value == "null" and shown == "–", key
             continue
         assert float(value) == float(expected), key  # the exact number of the document
-        if expected != 0 and shown not in ("–",):
+        if shown == "no real limit":
+            assert key.endswith("OMEGAGR_rad_s") and float(expected) <= 0, key
+        if expected != 0 and shown not in ("–", "no real limit"):
             # what the page shows is that number rounded, in the unit of the cell
             assert math.isclose(shown_number(shown), float(expected) * float(scale), rel_tol=6e-4), \
                 (key, shown, expected)

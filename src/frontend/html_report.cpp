@@ -353,7 +353,7 @@ std::string derivedSection(const json& doc) {
         .add("relative clearance", "ψ = 2c/D", "derived.WLUZ", "–", "‰", 1e3)
         .add("length ratio", "L/D", "derived.ZL", "–")
         .add("pressure scale", "p₀ = η·ω/ψ²", "derived.P0_Pa", "Pa", "MPa", 1e-6)
-        .add("force scale", "F₀ = p₀·L·D/2", "derived.F0_N", "N", "kN", 1e-3)
+        .add("force scale", "F₀ = p₀·L·D", "derived.F0_N", "N", "kN", 1e-3)
         .add("load number of the static load", "So = W/F₀", "dimensionless.SOZ", "–")
         .add("axial grid lines", "NZ", "derived.NZ", "–")
         .add("circumferential grid lines (all wedges)", "NFIT", "derived.NFIT", "–")
@@ -514,8 +514,9 @@ std::string coefficientsSection(const json& doc) {
     t += "<p><b>Film convention</b> (as the .WSP report): C<sub>ij</sub> = ∂F<sub>i</sub>/∂x<sub>j</sub>, "
          "D<sub>ij</sub> = ∂F<sub>i</sub>/∂ẋ<sub>j</sub>, the derivatives of the film force on the journal; "
          "a restoring film has negative direct terms.</p>";
-    t += "<p><b>Rotordynamic convention</b>: k<sub>ij</sub> = −C<sub>ij</sub>, c<sub>ij</sub> = −D<sub>ij</sub> "
-         "(the force of the journal on the film, positive direct terms for a restoring film).</p></div></div>";
+    t += "<p><b>Rotordynamic convention</b>: k<sub>ij</sub> = −C<sub>ij</sub>, c<sub>ij</sub> = −D<sub>ij</sub>: "
+         "the film force on the journal is F = −k·x − c·ẋ, so a restoring film has positive direct terms "
+         "(the form rotor programs take).</p></div></div>";
     t += "<div class=\"pair\">";
     t += matrix("Stiffness, film convention C", "C", "N/m", "MN/m", 1.0, "C");
     t += matrix("Damping, film convention D", "D", "N·s/m", "MN·s/m", 1.0, "D");
@@ -627,7 +628,7 @@ std::string pointTable(const json& doc, const std::vector<Column>& leading, cons
     std::string t = "<table class=\"long points\"><caption>" + esc(caption) + "</caption><thead><tr>";
     for (const Column& c : columns) t += "<th>" + esc(c.heading) + "</th>";
     t += "<th>status</th></tr><tr>";
-    for (const Column& c : columns) t += "<th>[" + esc(c.unit) + "]</th>";
+    for (const Column& c : columns) t += "<th>" + (c.unit.empty() ? std::string() : "[" + esc(c.unit) + "]") + "</th>";
     t += "<th></th></tr></thead><tbody>";
     for (std::size_t i = 0; i < points->size(); ++i) {
         const std::string p = "points." + std::to_string(i) + ".";
@@ -636,8 +637,24 @@ std::string pointTable(const json& doc, const std::vector<Column>& leading, cons
             const json* v = find(doc, p + c.key);
             if (v != nullptr && v->is_string()) {
                 const std::string s = v->get<std::string>();
-                t += std::string("<td class=\"") + (s == "pass" ? "ok" : s == "fail" ? "fail" : "") + "\">" + esc(s) +
-                     "</td>";
+                std::string shown = s;
+                // a failing verdict names the checks that fail
+                if (const json* checks = find(doc, p + "checks"); s == "fail" && checks != nullptr && checks->is_array()) {
+                    std::string failed;
+                    for (const json& check : *checks) {
+                        if (check.value("ok", true)) continue;
+                        std::string name = check.value("name", "");
+                        std::replace(name.begin(), name.end(), '_', ' ');
+                        failed += (failed.empty() ? "" : ", ") + name;
+                    }
+                    if (!failed.empty()) shown += ": " + failed;
+                }
+                t += std::string("<td class=\"") + (s == "pass" ? "ok" : s == "fail" ? "fail" : "") + "\">" +
+                     esc(shown) + "</td>";
+            } else if (c.key == "OMEGAGR_rad_s" && num(doc, p + c.key) <= 0) {
+                // the formula gives no real limit speed: the roots decide
+                t += "<td class=\"n\" data-key=\"" + esc(p + c.key) + "\" data-value=\"" +
+                     exact(num(doc, p + c.key)) + "\">no real limit</td>";
             } else {
                 t += numberCell(doc, p + c.key, c.factor, c.sig);
             }

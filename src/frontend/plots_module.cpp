@@ -24,11 +24,23 @@ fs::path executableFolder() {
     return ec ? fs::path() : exe.parent_path();
 }
 
+// The folder of the file this loader is in: the executable, or a library
+// that carries it (the Python module, with the picture module beside it).
+fs::path loaderFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&executableFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+    std::error_code ec;
+    const fs::path file = fs::canonical(info.dli_fname, ec);
+    return ec ? fs::path() : file.parent_path();
+}
+
 const plots::ModuleApi& loadModule() {
     std::string why;
     void* handle = nullptr;
-    const fs::path beside = executableFolder() / kModuleFile;
-    if (!beside.parent_path().empty()) handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    for (const fs::path& folder : {executableFolder(), loaderFolder()}) {
+        if (handle != nullptr || folder.empty()) continue;
+        handle = dlopen((folder / kModuleFile).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (handle == nullptr) {
         const char* e = dlerror();
         why = e != nullptr ? e : "not found";

@@ -24,6 +24,7 @@
 #include "io/input_error.hpp"
 #include "io/reports.hpp"
 #include "model/events.hpp"
+#include "model/outcome.hpp"
 
 namespace talwen::frontend {
 
@@ -89,7 +90,12 @@ int reportCommand(const ReportOptions& o, const analysis::ExecutionContext& cont
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
-    if (file != "-") err << "talwen: report of the last run of " << in.where.label << " written to " << file << '\n';
+    if (!point.outcome.completed()) {
+        err << "talwen: " << in.where.label << ": the last run aborted: " << reason(point.outcome, point.derived)
+            << (file != "-" ? "; its report written to " + file : std::string()) << '\n';
+    } else if (file != "-") {
+        err << "talwen: report of the last run of " << in.where.label << " written to " << file << '\n';
+    }
     return status;
 }
 

@@ -45,6 +45,12 @@ constexpr Rgb kPalette[] = {
     {230, 200, 30},   // yellow
     {30, 40, 120},    // dark blue
     {120, 200, 120},  // pale green
+    {128, 128, 0},    // olive
+    {120, 170, 230},  // light blue
+    {20, 90, 40},     // dark green
+    {170, 40, 150},   // magenta
+    {210, 180, 120},  // sand
+    {90, 110, 130},   // slate
 };
 
 // Colour map 1 (the colour scale of the pressure maps): dark violet through

@@ -33,6 +33,12 @@ enum Pen : int {
     kYellow = 14,
     kDarkBlue = 15,
     kPaleGreen = 16,
+    kOlive = 17,
+    kLightBlue = 18,
+    kDarkGreen = 19,
+    kMagenta = 20,
+    kSand = 21,
+    kSlate = 22,
 };
 
 // Line styles (PLplot pllsty).

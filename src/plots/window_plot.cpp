@@ -19,14 +19,17 @@ namespace talwen::plots {
 
 namespace {
 
-constexpr int kWidth = 1060, kHeight = 720;
+constexpr int kWidth = 1200, kHeight = 720;
 
 // What a failing check means, in the words of a bearing designer.
 constexpr std::array<const char*, std::size(thermal::kCheckNames)> kFailureText = {
     "film too thin", "oil too hot", "specific load too high", "unstable"};
 // The colour of one failing check alone; combinations take kMixed in turn.
 constexpr std::array<int, std::size(thermal::kCheckNames)> kFailureColour = {kRed, kOrange, kPurple, kBlue};
-constexpr std::array<int, 5> kMixed = {kDarkRed, kBrown, kPink, kTeal, kDarkBlue};
+// Eleven: every combination of two or more of the four checks has a colour
+// of its own.
+constexpr std::array<int, 11> kMixed = {kDarkRed, kBrown, kPink, kTeal, kDarkBlue, kOlive,
+                                        kLightBlue, kDarkGreen, kMagenta, kSand, kSlate};
 
 std::string axisLabel(const study::Axis& a) { return plain(axisTitle(a.item)); }
 
@@ -137,7 +140,7 @@ std::string windowPicture(const std::vector<study::Point>& points, const std::ve
     if (!labels.conditions.empty())
         canvas.edgeText("t", 2.6, 0.5, 0.5, plain(typesetUnits(labels.conditions)), kBlack, 0.9);
     if (!labels.limits.empty()) canvas.edgeText("t", 1.2, 0.5, 0.5, plain(typesetUnits(labels.limits)), kBlack, 0.9);
-    canvas.frame(0.11, 0.58, 0.12, 0.86);
+    canvas.frame(0.085, 0.50, 0.12, 0.86);
     canvas.window(xe.front(), xe.back(), ye.front(), ye.back());
     for (std::size_t i = 0; i < xs.size(); ++i) {
         for (std::size_t j = 0; j < ys.size(); ++j) {
@@ -179,8 +182,9 @@ std::string windowPicture(const std::vector<study::Point>& points, const std::ve
     // legend stays on the page.
     std::size_t longest = 0;
     for (const LegendEntry& e : entries) longest = std::max(longest, e.text.size());
-    const double scale = std::min(0.8, 0.8 * 36.0 / static_cast<double>(std::max<std::size_t>(longest, 1)));
-    canvas.legend(entries, 0.60, 0.45, 1, scale);
+    const double scale =
+        std::clamp(0.8 * 40.0 / static_cast<double>(std::max<std::size_t>(longest, 1)), 0.55, 0.8);
+    canvas.legend(entries, 0.52, 0.45, 1, scale);
     return canvas.finish();
 }
 

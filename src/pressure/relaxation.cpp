@@ -186,16 +186,17 @@ SolveStats relaxInPlace(Layout& L, const Wavefront& f, const Sweep& sweep, Solve
 // Alone, or with the crew from the first sweep at which a helper is there
 // (a helper that comes late finds the sweeps so far done); `result` is the
 // solved field.
-SolveStats relax(Layout& L, const Wavefront& f, const Sweep& sweep, SolveKind kind, const void* problem, int IMAX,
-                 Crew* crew, const double*& result) {
+SolveStats relax(Layout& L, const Wavefront& f, Path path, const Sweep& sweep, SolveKind kind, const void* problem,
+                 int IMAX, Crew* crew, const double*& result) {
     result = L.field.data();
-    const bool together = crew && crew->size() > 1 && detail::bandsAtMost(L.nr, L.nc) >= 2;
+    const int leastNodes = bandNodes(path);
+    const bool together = crew && crew->size() > 1 && detail::bandsAtMost(L.nr, L.nc, leastNodes) >= 2;
     if (!together) return relaxInPlace(L, f, sweep, kind, problem, IMAX, [] { return false; });
     const SolveStats alone = relaxInPlace(L, f, sweep, kind, problem, IMAX, [&] { return crew->helpers() > 0; });
     const int IP = 1 + alone.sweeps;  // the classic counter
     if (alone.converged || alone.cancelled || IP == IMAX) return alone;
-    SolveStats out = detail::relaxTogether(L, f, sweep, kind, problem, IMAX >= 2 ? IMAX - alone.sweeps : IMAX,
-                                           *crew, result);
+    SolveStats out = detail::relaxTogether(L, f, sweep, kind, leastNodes, problem,
+                                           IMAX >= 2 ? IMAX - alone.sweeps : IMAX, *crew, result);
     out.sweeps += alone.sweeps;
     return out;
 }
@@ -234,7 +235,7 @@ SolveStats staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
     });
     const detail::Clip clip = holdsNegativeZero(L) ? detail::Clip::Exact : detail::Clip::Max;
     const double* result = nullptr;
-    const SolveStats out = relax(L, L.view(p.omega), sweepOf(path, SolveKind::Static, clip), SolveKind::Static, &p,
+    const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Static, clip), SolveKind::Static, &p,
                                  p.IMAX, crew, result);
     for (int a = 1; a <= nr; ++a)
         for (int b = 1; b <= nc; ++b) P(p.IFK - a, p.NZ - b) = result[L.index(a, b)];
@@ -272,7 +273,7 @@ SolveStats perturbationWavefront(const PerturbationProblem& p, Path path, Crew* 
         }
     });
     const double* result = nullptr;
-    const SolveStats out = relax(L, L.view(p.omega), sweepOf(path, SolveKind::Perturbation, detail::Clip::Max),
+    const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Perturbation, detail::Clip::Max),
                                  SolveKind::Perturbation, &p, p.IMAX, crew, result);
     for (int a = 1; a <= nr; ++a)
         for (int b = 1; b <= nc; ++b) PS(p.NFI - a, p.NZ - b) = result[L.index(a, b)];
@@ -326,7 +327,7 @@ Path activePath() {
 int crewLimit(int rows, int lines, std::optional<Path> path) {
     const Path use = resolve(path);
     if (use == Path::Scalar || rows < 1 || lines < 1) return 1;
-    return detail::bandsAtMost(rows, lines);
+    return detail::bandsAtMost(rows, lines, bandNodes(use));
 }
 
 SolveMemory solveMemory(int rows, int lines, int crewBands, std::optional<Path> path) {
@@ -340,7 +341,8 @@ SolveMemory solveMemory(int rows, int lines, int crewBands, std::optional<Path> 
     Layout L;
     L.shape(rows, lines, true);
     m.scratch = L.bytes();
-    const int bands = crewBands < detail::bandsAtMost(rows, lines) ? crewBands : detail::bandsAtMost(rows, lines);
+    const int most = detail::bandsAtMost(rows, lines, bandNodes(use));
+    const int bands = crewBands < most ? crewBands : most;
     if (bands >= 2) {
         m.bands = detail::bandsBytes(rows, lines, bands, SolveKind::Perturbation);
         for (int n = 0; n < bands; ++n) {

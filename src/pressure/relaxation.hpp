@@ -89,8 +89,7 @@ SolveStats solvePerturbation(const PerturbationProblem& p, std::optional<Path> p
 
 // The most threads a crew can put to work on a wedge of `rows` interior rows
 // and `lines` interior lines with the given (or the active) path: bands of
-// eight rows and bandNodes() nodes at least, as the bands hand rows to each
-// other every sweep; 1 on the scalar path.
+// eight rows and bandNodes(path) nodes at least; 1 on the scalar path.
 int crewLimit(int rows, int lines, std::optional<Path> path = std::nullopt);
 
 // The memory the solves of a wedge of `rows` interior rows and `lines`
@@ -108,8 +107,13 @@ struct SolveMemory {
 };
 SolveMemory solveMemory(int rows, int lines, int crewBands = 1, std::optional<Path> path = std::nullopt);
 
-// The least nodes of a band: 1500 (about 4 us of sweeping), or what
-// setBandNodes() set (tests cut small wedges into bands with 1).
+// The least nodes of a band on `path` (or the active path): about 10 us of
+// sweeping, as the bands hand rows to each other twice a sweep and a crew
+// of smaller bands waits more than it sweeps (16000 nodes on avx512, 12000
+// on avx2, 8000 on the portable path); or what setBandNodes() set (tests cut
+// small wedges into bands with 1). bandNodes() without a path: what
+// setBandNodes() set, 0 for the defaults.
+int bandNodes(Path path);
 int bandNodes();
 void setBandNodes(int nodes);
 

@@ -56,11 +56,20 @@ void Crew::close() {
 
 namespace relaxation {
 namespace {
-std::atomic<int> leastBandNodes{1500};
+std::atomic<int> leastBandNodes{0};  // 0: by path
 }  // namespace
 
 int bandNodes() { return leastBandNodes.load(std::memory_order_relaxed); }
-void setBandNodes(int nodes) { leastBandNodes.store(nodes > 0 ? nodes : 1, std::memory_order_relaxed); }
+int bandNodes(Path path) {
+    const int set = bandNodes();
+    if (set > 0) return set;
+    switch (path) {
+        case Path::Avx512: return 16000;
+        case Path::Avx2: return 12000;
+        default: return 8000;
+    }
+}
+void setBandNodes(int nodes) { leastBandNodes.store(nodes > 0 ? nodes : 0, std::memory_order_relaxed); }
 
 }  // namespace relaxation
 
@@ -371,10 +380,10 @@ std::size_t bandsBytes(int nr, int nc, int count, SolveKind kind, int only) {
     return n;
 }
 
-SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, SolveKind kind, const void* problem, int IMAX,
-                         Crew& crew, const double*& result) {
+SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, SolveKind kind, int leastNodes,
+                         const void* problem, int IMAX, Crew& crew, const double*& result) {
     // a band for the leader and each helper here
-    const int bands = std::min(1 + static_cast<int>(crew.helpers()), bandsAtMost(L.nr, L.nc));
+    const int bands = std::min(1 + static_cast<int>(crew.helpers()), bandsAtMost(L.nr, L.nc, leastNodes));
     cutBands(L, bands, kind == SolveKind::Perturbation);
     BandSolve solve(L, f, sweep, kind, problem, IMAX);
     crew.open(solve);

@@ -147,14 +147,15 @@ inline void sweepDiagonalsWith(const Wavefront& f, int firstDiagonal, int lastDi
     }
 }
 
-// The diagonals that sweep all K vectors of a wedge of K N lines or a little
-// fewer: from the first that reaches vector K - 1 to the last that still
-// reaches vector 0 (the layout stores them whole). The new values of the
-// diagonal before and the old values of this one stay in registers from one
-// diagonal to the next, so a diagonal loads only the old values of the next
-// one and its coefficients; only its first and last vectors are masked.
+// A sweep in place of a wedge of K vectors of lines (K N lines or a little
+// fewer), each diagonal's vectors qlo / N .. qtop / N as above, with the new
+// values of the diagonal before and the old values of this one kept in
+// registers from one diagonal to the next: a diagonal loads only the old
+// values of the next one and its coefficients. A vector's old values come
+// from memory on the first diagonal that reaches it (which holds no node of
+// it but row 0, except vector 0 on diagonal 2).
 template <class V, int K, bool Perturbation, bool ExactClip>
-inline void sweepHeld(const Wavefront& f, int firstDiagonal, int lastDiagonal) {
+inline void sweepHeld(const Wavefront& f) {
     using T = typename V::T;
     using M = typename V::M;
     constexpr int N = V::N;
@@ -162,16 +163,18 @@ inline void sweepHeld(const Wavefront& f, int firstDiagonal, int lastDiagonal) {
     double* const F = f.field;
     const long* const D = f.diagonal;
     const T omega = V::set1(f.omega);
+    const T zero = V::set1(0.0);
     const M midPlane = V::lanes(nc - 1 - (K - 1) * N, nc - 1 - (K - 1) * N);
     T up[K], old[K];
 #pragma GCC unroll 16
-    for (int j = 0; j < K; ++j) {
-        up[j] = V::load(F + D[firstDiagonal - 1] + j * N);
-        old[j] = V::load(F + D[firstDiagonal] + j * N);
-    }
-    for (int d = firstDiagonal; d <= lastDiagonal; ++d) {
+    for (int j = 0; j < K; ++j) up[j] = old[j] = zero;
+    up[0] = V::load(F + D[1]);  // row 0 above row 1
+    int reached = -1;           // the last vector whose old values are held
+    for (int d = 2; d <= nr + nc; ++d) {
         const int qlo = d - nr - 1 > 0 ? d - nr - 1 : 0;
         const int qhi = d - 2 < nc - 1 ? d - 2 : nc - 1;
+        const int qtop = d - 1 < nc - 1 ? d - 1 : nc - 1;
+        const int jlo = qlo / N, jhi = qtop / N;
         double* const Fd = F + D[d];
         const double* const On = F + D[d + 1];
         const double* const negDI = coefficientsOf(f, kNegDI, d);
@@ -180,13 +183,20 @@ inline void sweepHeld(const Wavefront& f, int firstDiagonal, int lastDiagonal) {
         const double* const WI = coefficientsOf(f, kWI, d);
         const double* const source = Perturbation ? f.source + D[d] : nullptr;
         const double* const frozen = Perturbation ? f.frozen + D[d] : nullptr;
+        if (jhi > reached) {
+            old[jhi] = V::load(Fd + static_cast<long>(jhi) * N);
+            reached = jhi;
+        }
         T below[K + 1];
 #pragma GCC unroll 16
-        for (int j = 0; j < K; ++j) below[j] = V::load(On + j * N);
-        below[K] = V::set1(0.0);
+        for (int j = 0; j <= K; ++j) below[j] = j >= jlo && j <= jhi ? V::load(On + j * N) : zero;
         T before = V::set1(f.edgeLine[d - 1 < nr + 1 ? d - 1 : nr + 1]);
 #pragma GCC unroll 16
         for (int j = 0; j < K; ++j) {
+            if (j < jlo || j > jhi) {
+                before = up[j];
+                continue;
+            }
             const long at = static_cast<long>(j) * N;
             const T left = V::shiftIn(before, up[j]);
             before = up[j];
@@ -203,31 +213,12 @@ inline void sweepHeld(const Wavefront& f, int firstDiagonal, int lastDiagonal) {
             if constexpr (Perturbation) v = V::clearWhere(V::load(frozen + at), v);
             else if constexpr (ExactClip) v = V::clipNegative(v);
             else v = V::clipMax(v);
-            if ((j == 0 && qlo > 0) || (j == K - 1 && qhi < K * N - 1))
-                v = V::select(V::lanes(qlo - j * N, qhi - j * N), v, old[j]);
+            if (qlo > j * N || j * N + N - 1 > qhi) v = V::select(V::lanes(qlo - j * N, qhi - j * N), v, old[j]);
             V::store(Fd + at, v);
             up[j] = v;
+            old[j] = below[j];
         }
-#pragma GCC unroll 16
-        for (int j = 0; j < K; ++j) old[j] = below[j];
     }
-}
-
-// A sweep in place of a wedge of K vectors of lines: the diagonals that
-// reach every vector held in registers, the others one vector at a time.
-template <class V, int K, bool Perturbation, bool ExactClip>
-inline void sweepInPlaceOf(const Wavefront& f) {
-    constexpr int N = V::N;
-    const int nr = f.rows, nc = f.lines;
-    const int first = (K - 1) * N + 1 > 2 ? (K - 1) * N + 1 : 2;
-    const int last = nr + N < nr + nc ? nr + N : nr + nc;
-    if (first > last) {
-        sweepDiagonalsWith<V, Perturbation, false, ExactClip>(f, 2, nr + nc);
-        return;
-    }
-    sweepDiagonalsWith<V, Perturbation, false, ExactClip>(f, 2, first - 1);
-    sweepHeld<V, K, Perturbation, ExactClip>(f, first, last);
-    sweepDiagonalsWith<V, Perturbation, false, ExactClip>(f, last + 1, nr + nc);
 }
 
 // A sweep in place, held in registers for wedges of up to V::kHeld vectors
@@ -236,7 +227,7 @@ template <class V, bool Perturbation, bool ExactClip, int K = 1>
 inline void sweepInPlace(const Wavefront& f) {
     static_assert(V::N == kLineDoubles, "a vector of every path is a cache line");
     if constexpr (K <= V::kHeld) {
-        if ((f.lines + V::N - 1) / V::N == K) return sweepInPlaceOf<V, K, Perturbation, ExactClip>(f);
+        if ((f.lines + V::N - 1) / V::N == K) return sweepHeld<V, K, Perturbation, ExactClip>(f);
         return sweepInPlace<V, Perturbation, ExactClip, K + 1>(f);
     } else {
         sweepDiagonalsWith<V, Perturbation, false, ExactClip>(f, 2, f.rows + f.lines);

@@ -188,10 +188,10 @@ Layout& scratch();
 inline constexpr int kBandUnit = 4;
 
 // The most bands a wedge of nr rows and nc lines can be cut into: two units
-// of rows and bandNodes() nodes each at least.
-inline int bandsAtMost(int nr, int nc) {
+// of rows and `leastNodes` nodes each at least.
+inline int bandsAtMost(int nr, int nc, int leastNodes) {
     const int units = (nr + kBandUnit - 1) / kBandUnit;
-    const long byNodes = static_cast<long>(nr) * nc / bandNodes();
+    const long byNodes = static_cast<long>(nr) * nc / leastNodes;
     const long most = units / 2 < byNodes ? units / 2 : byNodes;
     return most > 1 ? static_cast<int>(most) : 1;
 }
@@ -199,8 +199,8 @@ inline int bandsAtMost(int nr, int nc) {
 // Sweeps L.field with `crew` (see crew.hpp), a band of rows for the leader
 // and each helper that is there, until the mid-plane settles, a stop, or the
 // sweep counter reaches IMAX; `result` is the field of the last sweep.
-SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, SolveKind kind, const void* problem, int IMAX,
-                         Crew& crew, const double*& result);
+SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, SolveKind kind, int leastNodes,
+                         const void* problem, int IMAX, Crew& crew, const double*& result);
 
 // The mid-plane test of a solve of `kind` on rows first .. last: row a's
 // value was before[a] and is after[a].

@@ -3,6 +3,7 @@
 // and how it prints is tested in a browser: python/tests/test_html_report.py.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -60,6 +61,21 @@ TEST(ReportCli, RefusedWithoutARunOrAfterAnEdit) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("is not the report of"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(wd.root() / "r.html"));
+}
+
+// A last run that aborted: its page says so, status 1 and one line why.
+TEST(ReportCli, AnAbortedLastRunGivesAPageThatSaysSo) {
+    WorkDir wd;
+    wd.putDataSet("ABSTART1", referenceDataSet("ABSTART1"));
+    ASSERT_EQ(wd.run(TALWEN_EXE, "run ABSTART1").status, 1);
+    const auto r = wd.run(TALWEN_EXE, "report ABSTART1");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("the last run aborted: "), std::string::npos) << r.err;
+    const std::string page = readFile(wd.root() / "WYN" / "ABSTART1.html");
+    EXPECT_TRUE(isReport(page, "ABSTART1"));
+    EXPECT_NE(page.find("aborted: "), std::string::npos);
+    EXPECT_EQ(page.find("<section id=\"results\""), std::string::npos);
 }
 
 // --html on every command; '-' puts the page alone on standard output; run
