@@ -9,6 +9,7 @@
 #include <variant>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "analysis/operating_point.hpp"
 #include "app/safety.hpp"
@@ -17,6 +18,7 @@
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/render.hpp"
+#include "io/pad_report.hpp"
 #include "io/report_file.hpp"
 #include "io/reports.hpp"
 #include "io/run_lock.hpp"
@@ -206,11 +208,19 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         cis.out << report::recordsCIS(point.wedges, point.derived.scales.pressure);
         cha.out << report::resultsCHA(point.results);
         wsp.out << report::resultsWSP(point.results);
+        ReportFile pad;
+        std::vector<ReportFile*> written{&wsp, &sld, &cha, &dyn, &cis};
+        if (point.tiltingPads) {
+            // a tilting-pad bearing: its pads in a report of their own
+            openReport(pad, wyn, where.stem, ".PAD");
+            pad.out << report::padReport(name8, read.data, *point.tiltingPads);
+            written.push_back(&pad);
+        }
         // Every report on the disk, whole, before the data set is stamped.
         {
             std::string failed;
             int first = 0;
-            for (ReportFile* r : {&wsp, &sld, &cha, &dyn, &cis}) {
+            for (ReportFile* r : written) {
                 if (const int e = r->file.finish(); e != 0) {
                     failed += (failed.empty() ? "" : "; ") + r->label + ": " + files::reason(e);
                     if (first == 0) first = e;

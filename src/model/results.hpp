@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -111,6 +112,8 @@ struct OperatingResults {
     Matrix2 damping{};       // [N·s/m] (D11 D12 / D21 D22)
 };
 
+struct TiltingPadPoint;
+
 // Everything one operating-point calculation yields.
 struct OperatingPoint {
     Outcome outcome;             // completed, or where and why it stopped
@@ -124,8 +127,12 @@ struct OperatingPoint {
     bool floorInFinalFilm = false;  // the film fell below HGR in the final evaluation
     FilmResults film;            // dimensionless sums
     DynamicsResult dynamics;
-    std::vector<FilmField> wedges;
+    std::vector<FilmField> wedges;  // of a tilting-pad bearing: its pads, in the bearing's P0 and CR
     OperatingResults results;    // engineering units
+    // A tilting-pad bearing: every pad and the full coefficients (the
+    // reduced ones are `results.stiffness`, `results.damping`); null for a
+    // fixed bore.
+    std::shared_ptr<const TiltingPadPoint> tiltingPads;
 };
 
 }  // namespace talwen
