@@ -283,6 +283,10 @@ def write_doc(rows, grid):
         "recommended grid and the finest one and still by 0.5 to 1 % per halving of the spacing, so "
         "read it to about 2 %.")
     add("")
+    # The tilting-pad bearings: kept by hand until a command computes them.
+    with open(os.path.join(ROOT, "validation", "tilting_pads.md")) as f:
+        add(f.read().rstrip("\n"))
+        add("")
     with open(DOC, "w") as f:
         f.write("\n".join(L))
 

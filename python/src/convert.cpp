@@ -18,6 +18,18 @@ py::dict toDict(const DataSet& ds) {
             d[key] = py::float_(ds.*item.real);
         } else if (item.whole) {
             d[key] = py::int_(ds.*item.whole);
+        } else if (item.perPad) {
+            py::list values;
+            const int pads = ds.NPAD >= 1 && ds.NPAD <= kMaxPads ? ds.NPAD : 0;
+            for (int k = 1; k <= pads; ++k) {
+                const auto K = static_cast<std::size_t>(k);
+                if (item.padTable) {
+                    values.append(py::float_((ds.*item.padTable)[K]));
+                } else {
+                    values.append(py::int_((ds.*item.padWholeTable)[K]));
+                }
+            }
+            d[key] = values;
         } else {
             py::list values;
             for (int k = 1; k <= wedges; ++k) {
@@ -71,12 +83,28 @@ DataSet fromDict(const py::dict& d) {
     }
     for (const items::Item& item : items::all()) {
         const std::string name(item.name);
+        // the items of tilting pads may be left out: a fixed bore
+        if (!d.contains(name) && item.record >= 'I') continue;
         if (!d.contains(name)) throw std::invalid_argument("the data set has no item " + name);
         const py::handle value = d[py::str(name)];
         if (item.real) {
             ds.*item.real = realValue(value, name);
         } else if (item.whole) {
             ds.*item.whole = wholeValue(value, name);
+        } else if (item.perPad) {
+            const py::sequence values = py::cast<py::sequence>(value);
+            if (values.size() > static_cast<std::size_t>(kMaxPads)) {
+                throw std::invalid_argument("item " + name + ": " + std::to_string(values.size()) +
+                                            " values, at most " + std::to_string(kMaxPads) + " pads");
+            }
+            for (std::size_t k = 0; k < values.size(); ++k) {
+                const std::string what = name + "(" + std::to_string(k + 1) + ")";
+                if (item.padTable) {
+                    (ds.*item.padTable)[k + 1] = realValue(values[k], what);
+                } else {
+                    (ds.*item.padWholeTable)[k + 1] = wholeValue(values[k], what);
+                }
+            }
         } else {
             const py::sequence values = py::cast<py::sequence>(value);
             if (values.size() > static_cast<std::size_t>(kMaxWedges)) {

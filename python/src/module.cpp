@@ -659,7 +659,8 @@ void checkSamples(const py::dict& items, const std::vector<std::vector<std::pair
 py::list itemTable() {
     py::list out;
     for (const items::Item& i : items::all()) {
-        out.append(py::make_tuple(std::string(i.name), std::string(1, i.record), i.integer, i.perWedge,
+        // per-pad items are lists too (one value per pad, record J)
+        out.append(py::make_tuple(std::string(i.name), std::string(1, i.record), i.integer, i.perWedge || i.perPad,
                                   std::string(i.unit), std::string(i.meaning)));
     }
     return out;

@@ -11,6 +11,16 @@ from . import _core
 ITEMS = tuple(_core.items())
 _BY_NAME = {item[0]: item for item in ITEMS}
 MAX_WEDGES = 4
+MAX_PADS = 12
+# The items of a tilting-pad bearing (records I and J after record H): per-pad
+# lists hold one value per pad; a data set without them is a fixed bore.
+_PER_PAD = {item[0] for item in ITEMS if item[1] == "J"}
+_PAD_DEFAULTS = {item[0]: ([] if item[3] else (0 if item[2] else 1.0 if item[0] == "WHIRL" else 0.0))
+                 for item in ITEMS if item[1] in "IJ"}
+
+
+def _most(name):
+    return MAX_PADS if name in _PER_PAD else MAX_WEDGES
 
 
 def _check_value(name, value, integer, label="data set"):
@@ -37,8 +47,9 @@ def _split_item(key):
     if not per_wedge or not rest.endswith(")") or not rest[:-1].isdigit():
         raise KeyError(f"item '{key}': expected a per-wedge item as NAME(WEDGE), e.g. FIPW(1)")
     wedge = int(rest[:-1])
-    if not 1 <= wedge <= MAX_WEDGES:
-        raise KeyError(f"item '{key}': the wedge number must be 1 .. {MAX_WEDGES}")
+    if not 1 <= wedge <= _most(name):
+        what = "pad" if name in _PER_PAD else "wedge"
+        raise KeyError(f"item '{key}': the {what} number must be 1 .. {_most(name)}")
     return name, wedge - 1
 
 
@@ -59,6 +70,9 @@ class DataSet:
         object.__setattr__(self, "label", str(label))
         if items is None:
             raise TypeError("DataSet needs its items: use talwen.read_data_set(path) or DataSet.from_dict(d)")
+        items = dict(items)
+        for name, value in _PAD_DEFAULTS.items():
+            items.setdefault(name, copy.deepcopy(value))
         missing = [name for name in _BY_NAME if name not in items]
         if missing:
             raise KeyError("the data set has no item " + ", ".join(missing))
@@ -84,8 +98,9 @@ class DataSet:
             if isinstance(value, (str, bytes)) or not hasattr(value, "__iter__"):
                 raise TypeError(f"item {name}: a list of one value per wedge is expected")
             values = list(value)
-            if len(values) > MAX_WEDGES:
-                raise ValueError(f"item {name}: {len(values)} values, at most {MAX_WEDGES} wedges")
+            if len(values) > _most(name):
+                what = "pads" if name in _PER_PAD else "wedges"
+                raise ValueError(f"item {name}: {len(values)} values, at most {_most(name)} {what}")
             self._items[name] = [_check_value(f"{name}({k + 1})", v, integer, self.label)
                                  for k, v in enumerate(values)]
         else:
@@ -139,7 +154,7 @@ class DataSet:
         lkl = self._items["LKL"]
         if 1 <= lkl <= MAX_WEDGES:
             for name, item in _BY_NAME.items():
-                if item[3] and len(self._items[name]) != lkl:
+                if item[3] and name not in _PER_PAD and len(self._items[name]) != lkl:
                     raise ValueError(f"item {name}: {len(self._items[name])} values for LKL = {lkl} wedges")
         return self._items
 
@@ -161,7 +176,10 @@ class DataSet:
     def __setstate__(self, state):
         object.__setattr__(self, "_items", {})
         object.__setattr__(self, "label", state["label"])
-        for key, value in state["items"].items():
+        items = dict(state["items"])
+        for name, value in _PAD_DEFAULTS.items():
+            items.setdefault(name, copy.deepcopy(value))
+        for key, value in items.items():
             setattr(self, key, value)
 
     def __eq__(self, other):

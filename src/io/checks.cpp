@@ -128,6 +128,73 @@ void checkWedgeLayout(const DataSet& ds, std::string_view label) {
 
 // Grid sizes beyond any memory: refused before a count of lines could
 // overflow (the memory budget itself is checked by checkMemory).
+// The pads of a tilting-pad bearing (records I, J): each with an arc, a
+// pivot inside it, a preload below 1 and an even grid, lying around the
+// bore one after another in the order given without overlapping.
+void checkPads(const DataSet& ds, std::string_view label) {
+    const auto at = [](const PadTable& a, int k) { return a[static_cast<std::size_t>(k)]; };
+    const auto refuse = [&](int k, int item, const std::string& name, const std::string& value, std::string_view why) {
+        throw InputError(std::string(label) + ": record J item " + std::to_string(6 * (k - 1) + item) + " (" +
+                         indexed(name, k) + ") = " + value + ": " + std::string(why));
+    };
+    if (!(ds.WHIRL >= 0.0) || !std::isfinite(ds.WHIRL)) {
+        throw InputError(std::string(label) + ": record I item 2 (WHIRL) = " + shortestNumber(ds.WHIRL) +
+                         ": the whirl frequency ratio must be 0 or more");
+    }
+    double total = 0.0;
+    for (int k = 1; k <= ds.NPAD; ++k) {
+        const double arc = at(ds.PADARC, k);
+        if (!(arc > 0.0 && arc < 360.0)) refuse(k, 1, "PADARC", shortestNumber(arc), "the arc must lie within 0 .. 360 deg");
+        total += arc;
+        const double pivot = at(ds.PIVOT, k);
+        if (!(std::fabs(pivot) <= 720.0)) refuse(k, 2, "PIVOT", shortestNumber(pivot), "angles must lie within -720 .. 720 deg");
+        const double off = at(ds.POFF, k);
+        if (!(off >= 0.0 && off <= 1.0)) {
+            refuse(k, 3, "POFF", shortestNumber(off), "the pivot offset is a fraction of the arc from the leading edge: 0 .. 1");
+        }
+        const double m = at(ds.PRELD, k);
+        if (!(m >= 0.0 && m < 1.0)) refuse(k, 4, "PRELD", shortestNumber(m), "the preload must lie within 0 .. 1 (1 excluded)");
+        const double J = at(ds.PADJ, k);
+        if (!(J >= 0.0) || !std::isfinite(J)) refuse(k, 5, "PADJ", shortestNumber(J), "the moment of inertia must be 0 or more");
+        const int n = ds.NPFIP[static_cast<std::size_t>(k)];
+        if (n < 2 || n % 2 != 0) {
+            refuse(k, 6, "NPFIP", std::to_string(n),
+                   "must be an even number of at least 2 (Simpson's rule needs an even number of intervals)");
+        }
+        if (n > kMaxGridIntervals) refuse(k, 6, "NPFIP", std::to_string(n), "more grid intervals than can be computed");
+    }
+    if (total > 360.0 + 1e-9) {
+        throw InputError(std::string(label) + ": record J: the pads' arcs add up to " + shortestNumber(total) +
+                         " deg, more than a turn");
+    }
+    // Pad k + 1 starts where pad k ends or later (in the direction of
+    // rotation), the last ends before the first starts a turn later: then
+    // the gaps between the pads and the arcs add up to exactly one turn.
+    const auto lead = [&](int k) { return at(ds.PIVOT, k) - at(ds.POFF, k) * at(ds.PADARC, k); };
+    const auto trail = [&](int k) { return lead(k) + at(ds.PADARC, k); };
+    double around = total;
+    int worst = 1;
+    double worstGap = -1.0;
+    for (int k = 1; k <= ds.NPAD; ++k) {
+        const int next = k == ds.NPAD ? 1 : k + 1;
+        double gap = turnAngle(lead(next) - trail(k));
+        if (gap > 360.0 - 1e-9) gap = 0.0;  // pads that meet
+        if (ds.NPAD == 1) gap = 360.0 - total;
+        around += gap;
+        if (gap > worstGap) {
+            worstGap = gap;
+            worst = k;
+        }
+    }
+    if (std::fabs(around - 360.0) > 1e-6) {
+        const int next = worst == ds.NPAD ? 1 : worst + 1;
+        throw InputError(std::string(label) + ": record J: the pads overlap or are not in order around the bore "
+                         "(pad " + std::to_string(worst) + " with its pivot at " + shortestNumber(at(ds.PIVOT, worst)) +
+                         " deg is followed by pad " + std::to_string(next) + " at " + shortestNumber(at(ds.PIVOT, next)) +
+                         " deg): give the pads in the direction of rotation, one after another, none over another");
+    }
+}
+
 void checkGridSize(const DataSet& ds, std::string_view label) {
     const auto refuse = [&](char record, int item, const std::string& name, int v) {
         throw InputError(std::string(label) + ": record " + record + " item " + std::to_string(item) + " (" + name +
@@ -183,6 +250,57 @@ void checkDerived(const DataSet& input, std::string_view label) {
 
 }  // namespace
 
+// What the reader cannot read, a data set made elsewhere (a study, the
+// Python module) cannot hold either: every real item of the wedges and of
+// the pads the data set has.
+static void checkReadableValues(const DataSet& ds, std::string_view label) {
+    for (const items::Item& item : items::all()) {
+        if (item.integer) continue;
+        const int count = item.perWedge ? std::clamp(ds.LKL, 0, kMaxWedges)
+                          : item.perPad ? std::clamp(ds.NPAD, 0, kMaxPads)
+                                        : 1;
+        for (int k = 1; k <= count; ++k) {
+            const items::Ref ref{&item, item.perWedge || item.perPad ? k : 0};
+            checkItemValue(label, ref, items::get(ds, ref));
+        }
+    }
+}
+
+void validateTiltingPads(const DataSet& ds, std::string_view label) {
+    checkReadableValues(ds, label);
+    const auto refuse = [&](char record, int item, const std::string& name, const std::string& value,
+                            std::string_view why) {
+        throw InputError(std::string(label) + ": record " + record + " item " + std::to_string(item) + " (" + name +
+                         ") = " + value + ": " + std::string(why));
+    };
+    const auto positive = [&](char record, int item, const std::string& name, double v) {
+        if (!(v > 0)) refuse(record, item, name, shortestNumber(v), "must be greater than 0");
+    };
+    if (ds.LKL != 0 || ds.NPAD < 1 || ds.NPAD > kMaxPads) {
+        throw InputError(std::string(label) + ": not a tilting-pad bearing: it needs LKL = 0 (record B item 6) and "
+                         "1 .. " + std::to_string(kMaxPads) + " pads in the block after record H");
+    }
+    if (ds.ILEP == 0) {
+        positive('A', 6, "ETA", ds.ETA);
+    } else if (!(ds.TEMP > 0) || !(film::LEPFUN(ds.TEMP, ds.ILEP) > 0)) {
+        refuse('A', 5, "TEMP", shortestNumber(ds.TEMP), "the oil law gives no positive viscosity at this temperature");
+    }
+    positive('B', 1, "OBR", ds.OBR);
+    positive('B', 2, "D", ds.D);
+    positive('B', 3, "L", ds.L);
+    positive('B', 5, "CR", ds.CR);
+    if (ds.NPZ < 2 || ds.NPZ % 2 != 0 || ds.NPZ > kMaxGridIntervals) {
+        refuse('F', 1, "NPZ", std::to_string(ds.NPZ),
+               "must be an even number of at least 2 (Simpson's rule needs an even number of intervals)");
+    }
+    positive('F', 2, "TOL", ds.TOL);
+    if (ds.IMAX < 2) refuse('F', 3, "IMAX", std::to_string(ds.IMAX), "must be at least 2");
+    positive('F', 4, "DOKW", ds.DOKW);
+    positive('G', 4, "HGRW", ds.HGRW);
+    checkPads(ds, label);
+    checkDerived(ds, label);
+}
+
 void validate(const DataSet& ds, std::string_view label) {
     const auto refuse = [&](char record, int item, const std::string& name, const std::string& value,
                             std::string_view why) {
@@ -200,16 +318,7 @@ void validate(const DataSet& ds, std::string_view label) {
         }
     };
 
-    // What the reader cannot read, a data set made elsewhere (a study, the
-    // Python module) cannot hold either.
-    for (const items::Item& item : items::all()) {
-        if (item.integer) continue;
-        const int wedges = item.perWedge ? std::clamp(ds.LKL, 0, kMaxWedges) : 1;
-        for (int k = 1; k <= wedges; ++k) {
-            const items::Ref ref{&item, item.perWedge ? k : 0};
-            checkItemValue(label, ref, items::get(ds, ref));
-        }
-    }
+    checkReadableValues(ds, label);
 
     if (ds.ILEP == 0) {
         positive('A', 6, "ETA", ds.ETA);
@@ -231,6 +340,11 @@ void validate(const DataSet& ds, std::string_view label) {
     positive('B', 2, "D", ds.D);
     positive('B', 3, "L", ds.L);
     positive('B', 5, "CR", ds.CR);
+    if (ds.LKL == 0 && ds.NPAD >= 1) {
+        validateTiltingPads(ds, label);
+        throw InputError(std::string(label) + ": a tilting-pad bearing (LKL = 0 and " + std::to_string(ds.NPAD) +
+                         " pads after record H): this command computes fixed bores only");
+    }
     if (ds.LKL < 1 || ds.LKL > kMaxWedges) {
         refuse('B', 6, "LKL", std::to_string(ds.LKL),
                "the number of wedges must be from 1 to " + std::to_string(kMaxWedges));

@@ -130,6 +130,21 @@ public:
     // Index of the line that holds the last value read.
     std::size_t lastLine() const { return last_; }
 
+    // Moves on to the line after the first line from here on whose text,
+    // leading blanks aside, begins with `marker`; false when there is none.
+    bool seekMarker(std::string_view marker) {
+        for (std::size_t line = next_; line < lines_.size(); ++line) {
+            std::string_view s = content(line);
+            std::size_t pos = 0;
+            while (pos < s.size() && isBlank(s[pos])) ++pos;
+            if (s.substr(pos).starts_with(marker)) {
+                next_ = line + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Offset just past the line ending of that line.
     std::size_t endOfLastLine() const { return lines_[last_].next; }
 
@@ -359,6 +374,31 @@ ReadResult DANE(std::string_view text, std::string_view label) {
     in.read('H', h);
 
     result.end = in.endOfLastLine();
+
+    // A tilting-pad bearing: no wedges (LKL = 0, which no fixed bore may
+    // have) and the pads block somewhere after record H. Any text after
+    // record H of a data set with wedges stays ignored.
+    if (ds.LKL == 0 && in.seekMarker(kTiltingPadsMarker)) {
+        const std::vector<Item> i{integer("NPAD", ds.NPAD), real("WHIRL", ds.WHIRL)};
+        in.skip(1, 'I', i);
+        in.read('I', i);
+        if (ds.NPAD > kMaxPads || ds.NPAD < 1) {
+            in.fail(in.lastLine(), 'I', i, 0,
+                    std::to_string(ds.NPAD) + " pads, from 1 to " + std::to_string(kMaxPads) + " are allowed");
+        }
+        std::vector<Item> j;
+        for (int k = 1; k <= ds.NPAD; ++k) {
+            const auto K = static_cast<std::size_t>(k);
+            j.push_back(real(indexed("PADARC", k), ds.PADARC[K]));
+            j.push_back(real(indexed("PIVOT", k), ds.PIVOT[K]));
+            j.push_back(real(indexed("POFF", k), ds.POFF[K]));
+            j.push_back(real(indexed("PRELD", k), ds.PRELD[K]));
+            j.push_back(real(indexed("PADJ", k), ds.PADJ[K]));
+            j.push_back(integer(indexed("NPFIP", k), ds.NPFIP[K]));
+        }
+        in.skip(1, 'J', j);
+        in.read('J', j);
+    }
     return result;
 }
 

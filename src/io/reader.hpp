@@ -52,6 +52,15 @@ struct ReadResult {
 // `label` names the file in messages. Throws InputError for a value that is not
 // a number of the right kind, a file that ends before record H is complete, a
 // null value, a slash, a repeat count, or more than four wedges.
+//
+// A tilting-pad bearing has LKL = 0 (records C, D, E then hold no values:
+// one line each) and, anywhere after record H, the line that begins with
+// kTiltingPadsMarker followed by one heading line, record I (NPAD WHIRL),
+// one heading line and record J (PADARC PIVOT POFF PRELD PADJ NPFIP for
+// each pad). With LKL ≠ 0 whatever follows record H is ignored, as ever.
 ReadResult DANE(std::string_view text, std::string_view label);
+
+// The line that opens the pads block of a tilting-pad data set.
+inline constexpr std::string_view kTiltingPadsMarker = "TILTING PADS";
 
 }  // namespace talwen::input

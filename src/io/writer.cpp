@@ -78,6 +78,21 @@ std::string writeDataSet(const DataSet& ds, std::string_view title) {
     t += "\n   DANE DO STATECZNOSCI I TRAJEKTORII\n\n\n   RA   RB   KOM   KLA   FIO[ST]   RG   MI\n";
     t += record({r("RA", ds.RA), r("RB", ds.RB), r("KOM", ds.KOM), r("KLA", ds.KLA), r("FIO", ds.FIO),
                  r("RG", ds.RG), r("MI", ds.MI)});
+    if (ds.LKL == 0 && ds.NPAD >= 1) {
+        if (ds.NPAD > kMaxPads) {
+            throw std::invalid_argument("item NPAD: " + std::to_string(ds.NPAD) + " pads, at most " +
+                                        std::to_string(kMaxPads) + " are allowed");
+        }
+        t += "TILTING PADS (LKL = 0: the pads below take the place of the wedges)\n";
+        t += "   NPAD   WHIRL (whirl frequency / shaft speed of the reduced coefficients)\n";
+        t += record({i("NPAD", ds.NPAD), r("WHIRL", ds.WHIRL)});
+        t += "   PADARC[ST] PIVOT[ST] POFF PRELD PADJ[KG*M2] NPFIP, one pad a line, in the direction of rotation\n";
+        for (int k = 1; k <= ds.NPAD; ++k) {
+            const auto K = static_cast<std::size_t>(k);
+            t += record({r("PADARC", ds.PADARC[K]), r("PIVOT", ds.PIVOT[K]), r("POFF", ds.POFF[K]),
+                         r("PRELD", ds.PRELD[K]), r("PADJ", ds.PADJ[K]), i("NPFIP", ds.NPFIP[K])});
+        }
+    }
     return t;
 }
 

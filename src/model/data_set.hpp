@@ -10,6 +10,12 @@ namespace talwen {
 // Most wedges a bearing may have.
 inline constexpr int kMaxWedges = 4;
 
+// Most pads a tilting-pad bearing may have.
+inline constexpr int kMaxPads = 12;
+
+// Per-pad tables are indexed by the pad number 1 .. NPAD; element 0 is unused.
+using PadTable = std::array<double, kMaxPads + 1>;
+
 // Per-wedge tables are indexed by the wedge number NKL = 1 .. 4; element 0
 // is unused.
 struct DataSet {
@@ -60,6 +66,19 @@ struct DataSet {
     double FIO = 0;  // direction of the one-directional load [deg]
     double RG = 0;   // rotor-mass factor of the forced orbit [-]
     double MI = 0;   // rotor flexibility parameter [-]; 0 = rigid rotor
+
+    // Tilting pads: the block after record H. NPAD = 0 (every classic data
+    // set) is a fixed bore described by records C .. E; NPAD = 1 .. 12 makes
+    // the bearing a tilting-pad bearing whose pads take the place of the
+    // wedges. CR is then the assembled clearance c_b.
+    int NPAD = 0;
+    PadTable PADARC{};  // arc of each pad [deg]
+    PadTable PIVOT{};   // angle of each pad's pivot [deg], in the frame of every angle
+    PadTable POFF{};    // pivot offset: fraction of the arc from the leading edge [-]
+    PadTable PRELD{};   // preload m = 1 - c_b/c_p of each pad [-], 0 <= m < 1
+    PadTable PADJ{};    // mass moment of inertia of each pad about its pivot [kg·m²]
+    std::array<int, kMaxPads + 1> NPFIP{};  // circumferential grid intervals of each pad (even)
+    double WHIRL = 1;   // whirl frequency / shaft speed of the reduced coefficients [-]
 };
 
 }  // namespace talwen

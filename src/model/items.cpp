@@ -14,22 +14,29 @@ using D = DataSet;
 
 constexpr Item real(std::string_view name, char record, std::string_view unit, std::string_view meaning,
                     double D::*field) {
-    return Item{name, record, false, false, unit, meaning, field, nullptr, nullptr, nullptr};
+    return Item{name, record, false, false, false, unit, meaning, field, nullptr, nullptr, nullptr};
 }
 constexpr Item whole(std::string_view name, char record, std::string_view unit, std::string_view meaning,
                      int D::*field) {
-    return Item{name, record, true, false, unit, meaning, nullptr, field, nullptr, nullptr};
+    return Item{name, record, true, false, false, unit, meaning, nullptr, field, nullptr, nullptr};
 }
 constexpr Item realTable(std::string_view name, char record, std::string_view unit, std::string_view meaning,
                          std::array<double, 5> D::*field) {
-    return Item{name, record, false, true, unit, meaning, nullptr, nullptr, field, nullptr};
+    return Item{name, record, false, true, false, unit, meaning, nullptr, nullptr, field, nullptr};
 }
 constexpr Item wholeTable(std::string_view name, char record, std::string_view unit, std::string_view meaning,
                           std::array<int, 5> D::*field) {
-    return Item{name, record, true, true, unit, meaning, nullptr, nullptr, nullptr, field};
+    return Item{name, record, true, true, false, unit, meaning, nullptr, nullptr, nullptr, field};
+}
+constexpr Item padTable(std::string_view name, std::string_view unit, std::string_view meaning, PadTable D::*field) {
+    return Item{name, 'J', false, false, true, unit, meaning, nullptr, nullptr, nullptr, nullptr, field, nullptr};
+}
+constexpr Item padWholeTable(std::string_view name, std::string_view unit, std::string_view meaning,
+                             std::array<int, kMaxPads + 1> D::*field) {
+    return Item{name, 'J', true, false, true, unit, meaning, nullptr, nullptr, nullptr, nullptr, nullptr, field};
 }
 
-const std::array<Item, 36> kItems{{
+const std::array<Item, 44> kItems{{
     real("WZ", 'A', "N", "static load", &D::WZ),
     real("ALFW", 'A', "deg", "direction of the load", &D::ALFW),
     real("EPS", 'A', "-", "start eccentricity ratio", &D::EPS),
@@ -66,6 +73,14 @@ const std::array<Item, 36> kItems{{
     real("FIO", 'H', "deg", "direction of the one-directional load", &D::FIO),
     real("RG", 'H', "-", "rotor-mass factor of the forced orbit", &D::RG),
     real("MI", 'H', "-", "rotor flexibility parameter, 0 = rigid rotor", &D::MI),
+    whole("NPAD", 'I', "-", "number of tilting pads (0 = a fixed bore)", &D::NPAD),
+    real("WHIRL", 'I', "-", "whirl frequency / shaft speed of the reduced pad coefficients", &D::WHIRL),
+    padTable("PADARC", "deg", "arc of the pad", &D::PADARC),
+    padTable("PIVOT", "deg", "angle of the pad's pivot", &D::PIVOT),
+    padTable("POFF", "-", "pivot offset, fraction of the arc from the leading edge", &D::POFF),
+    padTable("PRELD", "-", "preload of the pad, 1 - CR/(pad clearance)", &D::PRELD),
+    padTable("PADJ", "kg m2", "moment of inertia of the pad about its pivot", &D::PADJ),
+    padWholeTable("NPFIP", "-", "circumferential grid intervals of the pad", &D::NPFIP),
 }};
 
 [[noreturn]] void refuse(std::string_view text, std::string_view why) {
@@ -85,7 +100,7 @@ const Item* find(std::string_view name) {
 std::string Ref::text() const {
     if (!item) return {};
     std::string t(item->name);
-    if (item->perWedge) t += "(" + std::to_string(wedge) + ")";
+    if (item->perWedge || item->perPad) t += "(" + std::to_string(wedge) + ")";
     return t;
 }
 
@@ -97,13 +112,16 @@ int position(const Ref& ref) {
         if (i.record != ref.item->record) continue;
         if (&i == ref.item) seen = true;
         if (!seen) ++before;
-        if (i.perWedge) ++perWedge;
+        if (i.perWedge || i.perPad) ++perWedge;
     }
-    if (!ref.item->perWedge) return before + 1;
+    if (!ref.item->perWedge && !ref.item->perPad) return before + 1;
     return perWedge * (ref.wedge - 1) + before + 1;
 }
 
-bool present(const DataSet& ds, const Ref& ref) { return !ref.item->perWedge || ref.wedge <= ds.LKL; }
+bool present(const DataSet& ds, const Ref& ref) {
+    if (ref.item->perPad) return ref.wedge <= ds.NPAD;
+    return !ref.item->perWedge || ref.wedge <= ds.LKL;
+}
 
 Ref parse(std::string_view text) {
     Ref ref;
@@ -113,15 +131,18 @@ Ref parse(std::string_view text) {
     if (!ref.item) refuse(text, "no such data-set item");
     if (open == std::string_view::npos) {
         if (ref.item->perWedge) refuse(text, "a per-wedge item needs its wedge, e.g. " + std::string(name) + "(1)");
+        if (ref.item->perPad) refuse(text, "a per-pad item needs its pad, e.g. " + std::string(name) + "(1)");
         return ref;
     }
-    if (!ref.item->perWedge) refuse(text, "not a per-wedge item");
+    if (!ref.item->perWedge && !ref.item->perPad) refuse(text, "not a per-wedge item");
+    const int most = ref.item->perPad ? kMaxPads : kMaxWedges;
     if (text.back() != ')') refuse(text, "expected NAME(WEDGE)");
     const std::string_view digits = text.substr(open + 1, text.size() - open - 2);
     const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ref.wedge);
     if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size() || ref.wedge < 1 ||
-        ref.wedge > kMaxWedges) {
-        refuse(text, "the wedge number must be 1 .. " + std::to_string(kMaxWedges));
+        ref.wedge > most) {
+        refuse(text, std::string(ref.item->perPad ? "the pad number" : "the wedge number") + " must be 1 .. " +
+                         std::to_string(most));
     }
     return ref;
 }
@@ -132,6 +153,8 @@ double get(const DataSet& ds, const Ref& ref) {
     if (i.real) return ds.*i.real;
     if (i.whole) return ds.*i.whole;
     if (i.realTable) return (ds.*i.realTable)[k];
+    if (i.padTable) return (ds.*i.padTable)[k];
+    if (i.padWholeTable) return (ds.*i.padWholeTable)[k];
     return (ds.*i.wholeTable)[k];
 }
 
@@ -147,6 +170,8 @@ void set(DataSet& ds, const Ref& ref, double value) {
         const int v = static_cast<int>(value);
         if (i.whole) {
             ds.*i.whole = v;
+        } else if (i.padWholeTable) {
+            (ds.*i.padWholeTable)[k] = v;
         } else {
             (ds.*i.wholeTable)[k] = v;
         }
@@ -154,6 +179,8 @@ void set(DataSet& ds, const Ref& ref, double value) {
     }
     if (i.real) {
         ds.*i.real = value;
+    } else if (i.padTable) {
+        (ds.*i.padTable)[k] = value;
     } else {
         (ds.*i.realTable)[k] = value;
     }

@@ -11,6 +11,7 @@
 
 #include "app/study.hpp"
 #include "app/sweep.hpp"
+#include "io/checks.hpp"
 #include "io/input_error.hpp"
 #include "io/reader.hpp"
 #include "io/writer.hpp"
@@ -33,7 +34,8 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Every item of every wedge, through the item table.
 void expectSameItems(const DataSet& a, const DataSet& b) {
     for (const items::Item& item : items::all()) {
-        for (int k = item.perWedge ? 1 : 0; k <= (item.perWedge ? kMaxWedges : 0); ++k) {
+        const int most = item.perWedge ? kMaxWedges : item.perPad ? kMaxPads : 0;
+        for (int k = most > 0 ? 1 : 0; k <= most; ++k) {
             const items::Ref ref{&item, k};
             EXPECT_TRUE(sameBits(items::get(a, ref), items::get(b, ref))) << ref.text();
         }
@@ -45,22 +47,27 @@ TEST(Items, TheTableReachesEveryFieldOnce) {
     // field.
     DataSet ds;
     double n = 1;
+    const auto most = [](const items::Item& item) { return item.perWedge ? kMaxWedges : item.perPad ? kMaxPads : 0; };
     for (const items::Item& item : items::all()) {
-        for (int k = item.perWedge ? 1 : 0; k <= (item.perWedge ? kMaxWedges : 0); ++k) items::set(ds, {&item, k}, n++);
+        for (int k = most(item) > 0 ? 1 : 0; k <= most(item); ++k) items::set(ds, {&item, k}, n++);
     }
     n = 1;
     for (const items::Item& item : items::all()) {
-        for (int k = item.perWedge ? 1 : 0; k <= (item.perWedge ? kMaxWedges : 0); ++k)
+        for (int k = most(item) > 0 ? 1 : 0; k <= most(item); ++k)
             EXPECT_EQ(items::get(ds, {&item, k}), n++) << item.name;
     }
-    EXPECT_EQ(items::all().size(), 36u);  // 25 reals, 6 integers, 5 per-wedge items
+    // 25 reals, 6 integers, 5 per-wedge items; the pads: NPAD, WHIRL, 6 per-pad items
+    EXPECT_EQ(items::all().size(), 44u);
+    EXPECT_EQ(ds.PRELD[12], items::get(ds, items::parse("PRELD(12)")));
+    EXPECT_EQ(ds.NPFIP[3], items::get(ds, items::parse("NPFIP(3)")));
     EXPECT_EQ(ds.OBR, items::get(ds, items::parse("OBR")));
     EXPECT_EQ(ds.FIPW[3], items::get(ds, items::parse("FIPW(3)")));
     EXPECT_EQ(ds.NPFI[4], items::get(ds, items::parse("NPFI(4)")));
 }
 
 TEST(Items, NamesAndValuesThatAreRefused) {
-    for (const char* text : {"obr", "SPEED", "FIPW", "FIPW(0)", "FIPW(5)", "FIPW(1", "FIPW(x)", "OBR(1)", ""}) {
+    for (const char* text : {"obr", "SPEED", "FIPW", "FIPW(0)", "FIPW(5)", "FIPW(1", "FIPW(x)", "OBR(1)", "",
+                             "PRELD", "PRELD(0)", "PRELD(13)", "NPAD(1)"}) {
         EXPECT_THROW(items::parse(text), std::invalid_argument) << text;
     }
     DataSet ds;
@@ -86,6 +93,25 @@ TEST(Writer, EveryReferenceDataSetReadsBackBitForBit) {
         ds.FIPW[1] = 1e-300;
         expectSameItems(input::DANE(input::writeDataSet(ds, name), "written").data, ds);
     }
+    // a tilting-pad bearing: the pads block reads back too
+    DataSet pads = referenceData("CYL2G001");
+    pads.LKL = 0;  // no wedges: their tables are not written
+    pads.FIPW = pads.FIKW = pads.XSW = pads.YSW = {};
+    pads.NPFI = {};
+    pads.NPAD = 5;
+    pads.WHIRL = 0.5;
+    for (int k = 1; k <= 5; ++k) {
+        const auto K = static_cast<std::size_t>(k);
+        pads.PADARC[K] = 60;
+        pads.PIVOT[K] = 234 + 72 * (k - 1) + 1.0 / 3.0;
+        pads.POFF[K] = 0.6;
+        pads.PRELD[K] = 0.1 * k;
+        pads.PADJ[K] = 1e-4 * k;
+        pads.NPFIP[K] = 48;
+    }
+    const DataSet back = input::DANE(input::writeDataSet(pads, "pads"), "written").data;
+    expectSameItems(back, pads);
+    EXPECT_NO_THROW(input::validateTiltingPads(back, "written"));
 }
 
 TEST(Writer, RefusesWhatCannotBeReadBack) {

@@ -34,11 +34,28 @@ std::string messageOf(const std::function<void()>& f) {
     return "";
 }
 
-// Every item of every wedge of a data set of four wedges.
+// The four-wedge data set made a tilting-pad bearing of twelve pads.
+DataSet twelvePads() {
+    DataSet ds = fourWedges();
+    ds.LKL = 0;
+    ds.NPAD = kMaxPads;
+    for (int k = 1; k <= kMaxPads; ++k) {
+        const auto K = static_cast<std::size_t>(k);
+        ds.PADARC[K] = 25;
+        ds.PIVOT[K] = 30.0 * k;
+        ds.POFF[K] = 0.5;
+        ds.NPFIP[K] = 16;
+    }
+    return ds;
+}
+
+// Every item of every wedge of a data set of four wedges, and every item of
+// every pad of one of twelve pads.
 template <class F>
 void forEachItem(F&& f) {
     for (const items::Item& item : items::all()) {
-        for (int k = item.perWedge ? 1 : 0; k <= (item.perWedge ? kMaxWedges : 0); ++k) f(items::Ref{&item, k});
+        const int most = item.perWedge ? kMaxWedges : item.perPad ? kMaxPads : 0;
+        for (int k = most > 0 ? 1 : 0; k <= most; ++k) f(items::Ref{&item, k});
     }
 }
 
@@ -47,8 +64,9 @@ TEST(ItemPlace, EveryItemIsWhereTheReaderFindsIt) {
     // reader's message names the record, the number and the name of the
     // value it stopped at.
     forEachItem([](const items::Ref& ref) {
-        if (ref.item->name == "LKL") return;  // the count of the per-wedge values: checked below
-        DataSet ds = fourWedges();
+        // the counts of the per-wedge and per-pad values: checked below
+        if (ref.item->name == "LKL" || ref.item->name == "NPAD") return;
+        DataSet ds = ref.item->record >= 'I' ? twelvePads() : fourWedges();
         const double sentinel = ref.item->integer ? 424242 : 123456.789;
         items::set(ds, ref, sentinel);
         std::string text = writeDataSet(ds, "probe");
@@ -65,6 +83,8 @@ TEST(ItemPlace, EveryItemIsWhereTheReaderFindsIt) {
     EXPECT_EQ(itemPlace("L", items::parse("LKL")), "L: record B item 6 (LKL)");
     EXPECT_EQ(itemPlace("", items::parse("FIKW(2)")), "record C item 4 (FIKW(2))");
     EXPECT_EQ(itemPlace("", items::parse("NPFI(3)")), "record E item 3 (NPFI(3))");
+    EXPECT_EQ(itemPlace("", items::parse("NPAD")), "record I item 1 (NPAD)");
+    EXPECT_EQ(itemPlace("", items::parse("PIVOT(2)")), "record J item 8 (PIVOT(2))");
 }
 
 TEST(ItemValues, EveryRealItemRefusesNaNAndInfinitiesInTheReadersWords) {
@@ -81,7 +101,7 @@ TEST(ItemValues, EveryRealItemRefusesNaNAndInfinitiesInTheReadersWords) {
             {-std::numeric_limits<double>::infinity(), "'-inf' is out of the range of a real number"},
         };
         for (const auto& c : cases) {
-            DataSet ds = fourWedges();
+            DataSet ds = ref.item->record >= 'I' ? twelvePads() : fourWedges();
             items::set(ds, ref, c.value);
             const std::string msg = messageOf([&] { validate(ds, "X"); });
             EXPECT_TRUE(msg.starts_with(place + ": " + c.why)) << msg;

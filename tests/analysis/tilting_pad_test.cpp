@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <bit>
+#include <complex>
+#include <cstdint>
+#include <string>
+
+#include "analysis/operating_point.hpp"
+#include "analysis/tilting_pad.hpp"
+#include "dynamics/pad_reduction.hpp"
+#include "model/constants.hpp"
+#include "model/events.hpp"
+
+namespace {
+
+using namespace talwen;
+
+struct Layout {
+    int pads = 4;
+    double arc = 80;
+    double offset = 0.5;
+    double preload = 0.3;
+    bool loadOnPad = true;
+    double lengthRatio = 0.5;
+};
+
+std::string describe(const Layout& l) {
+    return std::to_string(l.pads) + " pads, offset " + std::to_string(l.offset) + ", preload " +
+           std::to_string(l.preload) + (l.loadOnPad ? ", load on pad" : ", load between pads") + ", L/D " +
+           std::to_string(l.lengthRatio);
+}
+
+// A tilting-pad bearing under a downward load; pivot angles counted from the
+// load line (270 deg) in the direction of rotation.
+DataSet bearing(const Layout& l, double load = 2500) {
+    DataSet d;
+    d.WZ = load;
+    d.ALFW = 270;
+    d.EPS = 0.2;
+    d.GAM = 270;
+    d.ETA = 0.02;
+    d.OBR = 3000;
+    d.D = 0.1;
+    d.L = l.lengthRatio * d.D;
+    d.CR = 1e-4;
+    d.LKL = 0;
+    d.NPZ = 8;
+    d.TOL = 1e-7;
+    d.IMAX = 20000;
+    d.DOKW = 1e-6;
+    d.ISOM = 100;
+    d.DXY0 = 0.05;
+    d.HGRW = 1e-8;
+    d.NPAD = l.pads;
+    d.WHIRL = 1;
+    for (int k = 1; k <= l.pads; ++k) {
+        const auto K = static_cast<std::size_t>(k);
+        d.PADARC[K] = l.arc;
+        d.POFF[K] = l.offset;
+        d.PRELD[K] = l.preload;
+        d.NPFIP[K] = 32;
+        const double first = l.loadOnPad ? 270.0 : 270.0 - 180.0 / l.pads;
+        d.PIVOT[K] = first + 360.0 * (k - 1) / l.pads;
+    }
+    return d;
+}
+
+TiltingPadPoint solved(const DataSet& d) {
+    const analysis::TiltingPadSolution s = analysis::computeTiltingPad(d);
+    EXPECT_TRUE(s.point.outcome.completed()) << s.reasonText;
+    return s.point;
+}
+
+double largestDirect(const Matrix2& m) { return std::max(std::fabs(m[0][0]), std::fabs(m[1][1])); }
+
+const Layout kLayouts[] = {
+    {4, 80, 0.5, 0.3, true, 0.5},  {4, 80, 0.5, 0.0, false, 1.0}, {5, 60, 0.5, 0.25, false, 0.5},
+    {5, 60, 0.5, 0.5, true, 1.0},  {4, 80, 0.6, 0.25, false, 0.5}, {5, 60, 0.6, 0.0, true, 1.0},
+};
+
+// Each pad at its equilibrium tilt is the fixed wedge whose bore centre the
+// tilt moved: written as a classic one-wedge data set from the reported
+// wedge, the fixed-bore calculation gives the same pressure, bit for bit.
+TEST(TiltingPad, PadAtItsTiltIsTheFixedWedgeWithTheMovedBoreCentre) {
+    for (const Layout& l : {kLayouts[0], kLayouts[4]}) {
+        const DataSet d = bearing(l);
+        const TiltingPadPoint p = solved(d);
+        ASSERT_EQ(p.pads.size(), static_cast<std::size_t>(l.pads));
+        for (const PadResult& pad : p.pads) {
+            SCOPED_TRACE(describe(l) + ", pad " + std::to_string(pad.pad));
+            // the moved bore centre is the preload offset and the tilt
+            const auto K = static_cast<std::size_t>(pad.pad);
+            const double m = d.PRELD[K];
+            const double phi = d.PIVOT[K] * kDeg;
+            const double T = pad.tiltRad * (0.5 * d.D + pad.padClearance) / d.CR;
+            EXPECT_NEAR(pad.wedgeBoreX, -m * std::cos(phi) + (1 - m) * T * std::sin(phi), 1e-12);
+            EXPECT_NEAR(pad.wedgeBoreY, -m * std::sin(phi) - (1 - m) * T * std::cos(phi), 1e-12);
+
+            DataSet w = d;
+            w.NPAD = 0;
+            w.LKL = 1;
+            w.WZ = 0;
+            w.PZW = 0;
+            w.BR = 0;
+            w.CR = pad.padClearance;
+            w.FIPW = {0, pad.leadingEdgeDeg, 0, 0, 0};
+            w.FIKW = {0, pad.trailingEdgeDeg, 0, 0, 0};
+            w.XSW = {0, pad.wedgeBoreX, 0, 0, 0};
+            w.YSW = {0, pad.wedgeBoreY, 0, 0, 0};
+            w.NPFI = {0, d.NPFIP[K], 0, 0, 0};
+            w.EPS = pad.wedgeEps;
+            w.GAM = pad.wedgeGamDeg;
+            NullEvents events;
+            const OperatingPoint op = analysis::computeOperatingPoint(w, events);
+            ASSERT_TRUE(op.outcome.completed());
+            const Array2& fixed = op.wedges.front().pressure;
+            const Array2& tilted = pad.field.pressure;
+            ASSERT_EQ(fixed.rows(), tilted.rows());
+            ASSERT_EQ(fixed.cols(), tilted.cols());
+            int differing = 0;
+            for (int i = 1; i <= fixed.rows(); ++i)
+                for (int j = 1; j <= fixed.cols(); ++j)
+                    if (std::bit_cast<std::uint64_t>(fixed(i, j)) != std::bit_cast<std::uint64_t>(tilted(i, j)))
+                        ++differing;
+            EXPECT_EQ(differing, 0);
+            // and so the same film force
+            EXPECT_EQ(op.results.forceX, -pad.pivotForceX);
+            EXPECT_EQ(op.results.forceY, -pad.pivotForceY);
+        }
+    }
+}
+
+// At equilibrium the film carries the load and every pad that carries
+// anything has no moment about its pivot, relative to its load times its arc
+// length; the reported moment is that of the pad's own film force.
+TEST(TiltingPad, EveryPadMomentVanishesAndTheFilmCarriesTheLoad) {
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(describe(l));
+        const DataSet d = bearing(l);
+        const TiltingPadPoint p = solved(d);
+        EXPECT_LT(p.forceResidual, 2 * d.DOKW);
+        EXPECT_NEAR(p.forceX, 0.0, 2 * d.DOKW * d.WZ);
+        EXPECT_NEAR(p.forceY, d.WZ, 2 * d.DOKW * d.WZ);
+        int loaded = 0;
+        for (const PadResult& pad : p.pads) {
+            if (!pad.carriesLoad) continue;
+            ++loaded;
+            EXPECT_LT(std::fabs(pad.momentResidual), 1e-6) << "pad " << pad.pad;
+            // the moment from the force, recomputed
+            const double phi = pad.pivotDeg * kDeg;
+            const double lever = 0.5 * d.D + pad.padClearance;
+            const double M = lever * (std::cos(phi) * -pad.pivotForceY - std::sin(phi) * -pad.pivotForceX);
+            EXPECT_NEAR(pad.momentNm, M, 1e-9 * pad.loadN * lever);
+            EXPECT_GT(pad.hmin, 0.0);
+            EXPECT_LE(pad.hmin, std::min(pad.leadingEdgeFilm, pad.trailingEdgeFilm));
+        }
+        EXPECT_GE(loaded, 1);
+    }
+}
+
+// Centre pivots with the load on a pad or midway between two: the journal
+// moves along the load line and the cross-coupled terms vanish against the
+// direct ones. (Lightly loaded side and upper pads give the journal little
+// sideways stiffness: the tilts they settle at, to their moment tolerance,
+// let it stop a few hundred-thousandths of the clearance off the line.)
+TEST(TiltingPad, SymmetricBearingsHaveNoAttitudeAndNoCrossCoupling) {
+    for (const Layout& l : kLayouts) {
+        // (every pad's force passes through its pivot: with the pads placed
+        // symmetrically about the load line, offset pivots too)
+        SCOPED_TRACE(describe(l));
+        const TiltingPadPoint p = solved(bearing(l));
+        EXPECT_LT(std::fabs(p.attitudeDeg), 0.05);
+        const double k = largestDirect(p.stiffness), c = largestDirect(p.damping);
+        EXPECT_LT(std::fabs(p.stiffness[0][1]), 1e-3 * k);
+        EXPECT_LT(std::fabs(p.stiffness[1][0]), 1e-3 * k);
+        EXPECT_LT(std::fabs(p.damping[0][1]), 1e-3 * c);
+        EXPECT_LT(std::fabs(p.damping[1][0]), 1e-3 * c);
+        // the direct terms restore: a film force against the motion
+        EXPECT_LT(p.stiffness[1][1], 0.0);
+        EXPECT_LT(p.damping[1][1], 0.0);
+    }
+}
+
+// Four pads with the load between two pads have equal direct stiffness and
+// damping in every direction.
+TEST(TiltingPad, FourPadsLoadedBetweenPadsAreIsotropic) {
+    const TiltingPadPoint p = solved(bearing({4, 80, 0.5, 0.3, false, 0.5}));
+    EXPECT_NEAR(p.stiffness[0][0], p.stiffness[1][1], 1e-6 * std::fabs(p.stiffness[1][1]));
+    EXPECT_NEAR(p.damping[0][0], p.damping[1][1], 1e-6 * std::fabs(p.damping[1][1]));
+}
+
+// An offset pivot (60 % of the arc from the leading edge) lets each pad run
+// at a larger convergence: under the same load the journal sits nearer the
+// centre and the bearing is stiffer; at the same journal position the
+// offset pads carry more load.
+TEST(TiltingPad, OffsetPivotCarriesMoreLoad) {
+    for (const bool onPad : {true, false}) {
+        for (const int pads : {4, 5}) {
+            const double arc = pads == 4 ? 80 : 60;
+            SCOPED_TRACE(std::to_string(pads) + (onPad ? " pads, load on pad" : " pads, load between pads"));
+            const TiltingPadPoint centre = solved(bearing({pads, arc, 0.5, 0.25, onPad, 0.5}));
+            const TiltingPadPoint offset = solved(bearing({pads, arc, 0.6, 0.25, onPad, 0.5}));
+            EXPECT_LT(offset.eps, 0.9 * centre.eps);
+            EXPECT_GT(std::fabs(offset.stiffness[1][1]), std::fabs(centre.stiffness[1][1]));
+            // the same journal position, no search: the film's load
+            DataSet at = bearing({pads, arc, 0.6, 0.25, onPad, 0.5});
+            at.WZ = 0;
+            at.EPS = centre.eps;
+            at.GAM = centre.gamDeg;
+            const TiltingPadPoint fixedPosition = solved(at);
+            EXPECT_GT(std::hypot(fixedPosition.forceX, fixedPosition.forceY), 1.2 * 2500.0);
+        }
+    }
+}
+
+// The reduced coefficients are the full matrices with the pads condensed at
+// the whirl frequency, Z = K + iωC + ω²I, here eliminated pad by pad (the
+// pads do not see each other), with and without pad inertia.
+TEST(TiltingPad, ReducedCoefficientsAreTheCondensedFullMatrices) {
+    for (const double inertia : {0.0, 2e-4}) {
+        for (const double whirl : {1.0, 0.5}) {
+            SCOPED_TRACE("inertia " + std::to_string(inertia) + ", whirl " + std::to_string(whirl));
+            DataSet d = bearing({5, 60, 0.6, 0.25, false, 0.5});
+            d.WHIRL = whirl;
+            for (int k = 1; k <= d.NPAD; ++k) d.PADJ[static_cast<std::size_t>(k)] = inertia;
+            const TiltingPadPoint p = solved(d);
+            const SquareMatrix& K = p.fullStiffness;
+            const SquareMatrix& C = p.fullDamping;
+            ASSERT_EQ(K.n, 2 + d.NPAD);
+            const double w = whirl * kPi * d.OBR / 30.0;
+            std::complex<double> Zr[2][2];
+            for (int i = 0; i < 2; ++i) {
+                for (int j = 0; j < 2; ++j) {
+                    Zr[i][j] = {K(i, j), w * C(i, j)};
+                    for (int k = 2; k < K.n; ++k) {
+                        const std::complex<double> zkk(K(k, k) + w * w * inertia, w * C(k, k));
+                        Zr[i][j] -= std::complex<double>(K(i, k), w * C(i, k)) *
+                                    std::complex<double>(K(k, j), w * C(k, j)) / zkk;
+                    }
+                }
+            }
+            for (int i = 0; i < 2; ++i) {
+                for (int j = 0; j < 2; ++j) {
+                    const auto I = static_cast<std::size_t>(i), J = static_cast<std::size_t>(j);
+                    EXPECT_NEAR(p.stiffness[I][J], Zr[i][j].real(), 1e-9 * largestDirect(p.stiffness));
+                    EXPECT_NEAR(p.damping[I][J], Zr[i][j].imag() / w, 1e-9 * largestDirect(p.damping));
+                }
+            }
+            // the tilting pads take out the journal's own cross-coupling:
+            // far below a fixed bore's, and the pad rows turn the film
+            EXPECT_LT(std::fabs(p.stiffness[0][1] - p.stiffness[1][0]), 0.05 * largestDirect(p.stiffness));
+        }
+    }
+}
+
+// The stiffness against finite differences of the solver's own solutions:
+// the full matrix by moving the journal and one pad's tilt; the static
+// reduced stiffness (every pad following) by changing the load and solving
+// the equilibrium again.
+TEST(TiltingPad, FiniteDifferencesAgreeWithTheStiffness) {
+    DataSet d = bearing({4, 80, 0.6, 0.25, true, 0.5});
+    d.TOL = 1e-9;
+    d.DOKW = 1e-9;
+    const TiltingPadPoint p = solved(d);
+    const double x = p.eps * std::cos(p.gamDeg * kDeg), y = p.eps * std::sin(p.gamDeg * kDeg);
+    std::vector<double> T;
+    for (const PadResult& pad : p.pads) T.push_back(analysis::displacementOf(d, pad.pad, pad.tiltRad));
+    const double h = 2e-4;  // [c_b]
+    const auto forces = [&](double px, double py, const std::vector<double>& t) {
+        analysis::PadForces f;
+        EXPECT_TRUE(analysis::padForcesAt(d, px, py, t, f));
+        return f;
+    };
+    // journal x and y: the force rows and every pad's moment row
+    for (int dir = 0; dir < 2; ++dir) {
+        const auto plus = forces(x + (dir == 0 ? h : 0), y + (dir == 1 ? h : 0), T);
+        const auto minus = forces(x - (dir == 0 ? h : 0), y - (dir == 1 ? h : 0), T);
+        double dFx = 0, dFy = 0;
+        for (int k = 0; k < d.NPAD; ++k) {
+            const auto K = static_cast<std::size_t>(k);
+            dFx += plus.forceX[K] - minus.forceX[K];
+            dFy += plus.forceY[K] - minus.forceY[K];
+            const double dM = (plus.moment[K] - minus.moment[K]) / (2 * h * d.CR);
+            EXPECT_NEAR(dM, p.fullStiffness(2 + k, dir), 0.01 * std::fabs(p.fullStiffness(2 + k, 2 + k)) + 1e-6)
+                << "moment of pad " << k + 1 << " per journal motion " << dir;
+        }
+        const double scale = largestDirect(p.stiffness) + std::fabs(p.fullStiffness(dir, dir));
+        EXPECT_NEAR(dFx / (2 * h * d.CR), p.fullStiffness(0, dir), 0.01 * scale);
+        EXPECT_NEAR(dFy / (2 * h * d.CR), p.fullStiffness(1, dir), 0.01 * scale);
+    }
+    // the tilt of the loaded pad (pad 1 on the load line)
+    {
+        std::vector<double> up = T, down = T;
+        const double dT = h;
+        up[0] += dT;
+        down[0] -= dT;
+        const auto plus = forces(x, y, up), minus = forces(x, y, down);
+        const double dTilt = 2 * dT * d.CR / (0.5 * d.D + p.pads[0].padClearance);  // [rad]
+        EXPECT_NEAR((plus.moment[0] - minus.moment[0]) / dTilt, p.fullStiffness(2, 2),
+                    0.01 * std::fabs(p.fullStiffness(2, 2)));
+        EXPECT_NEAR((plus.forceY[0] - minus.forceY[0]) / dTilt, p.fullStiffness(1, 2),
+                    0.01 * std::fabs(p.fullStiffness(1, 2)) + 1e-3);
+    }
+    // the static stiffness: the load changed by 1 % along y and along x
+    const SquareMatrix& K = p.fullStiffness;
+    double Ks[2][2];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            Ks[i][j] = K(i, j);
+            for (int k = 2; k < K.n; ++k)
+                if (K(k, k) != 0.0) Ks[i][j] -= K(i, k) * K(k, j) / K(k, k);
+        }
+    const double dW = 0.01 * d.WZ;
+    for (int dir = 0; dir < 2; ++dir) {
+        double moved[2][2];
+        for (int sgn = 0; sgn < 2; ++sgn) {
+            DataSet e = d;
+            const double s = sgn == 0 ? 1.0 : -1.0;
+            const double Wx = dir == 0 ? s * dW : 0.0;
+            const double Wy = -d.WZ + (dir == 1 ? s * dW : 0.0);
+            e.WZ = std::hypot(Wx, Wy);
+            e.ALFW = std::atan2(Wy, Wx) / kDeg;
+            const TiltingPadPoint q = solved(e);
+            moved[sgn][0] = q.eps * std::cos(q.gamDeg * kDeg) * d.CR;
+            moved[sgn][1] = q.eps * std::sin(q.gamDeg * kDeg) * d.CR;
+        }
+        // film force = −load: K·Δx = −ΔW
+        const double dx = moved[0][0] - moved[1][0], dy = moved[0][1] - moved[1][1];
+        const double wantFx = dir == 0 ? -2 * dW : 0.0, wantFy = dir == 1 ? -2 * dW : 0.0;
+        const double scale = std::max(std::fabs(Ks[0][0]), std::fabs(Ks[1][1]));
+        EXPECT_NEAR(Ks[0][0] * dx + Ks[0][1] * dy, wantFx, 0.02 * 2 * dW + 1e-3 * scale * std::hypot(dx, dy));
+        EXPECT_NEAR(Ks[1][0] * dx + Ks[1][1] * dy, wantFy, 0.02 * 2 * dW + 1e-3 * scale * std::hypot(dx, dy));
+    }
+    // the reduction at a vanishing whirl with massless pads is that static stiffness
+    const dynamics::ReducedCoefficients r0 =
+        dynamics::reduceToJournal(p.fullStiffness, p.fullDamping, p.padInertia, 1e-6);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_NEAR(r0.stiffness[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)], Ks[i][j],
+                        1e-6 * std::max(std::fabs(Ks[0][0]), std::fabs(Ks[1][1])));
+}
+
+// The same bits whatever the number of threads the pads are solved on.
+TEST(TiltingPad, ThreadsDoNotChangeTheResults) {
+    const DataSet d = bearing({5, 60, 0.6, 0.25, false, 0.5});
+    const TiltingPadPoint one = solved(d);
+    analysis::ExecutionContext exec;
+    exec.threads = 4;
+    const analysis::TiltingPadSolution many = analysis::computeTiltingPad(d, exec);
+    ASSERT_TRUE(many.point.outcome.completed());
+    EXPECT_EQ(one.eps, many.point.eps);
+    EXPECT_EQ(one.stiffness, many.point.stiffness);
+    EXPECT_EQ(one.damping, many.point.damping);
+    EXPECT_EQ(one.fullStiffness.a, many.point.fullStiffness.a);
+}
+
+// A load the film cannot carry ends with a reason, not a result.
+TEST(TiltingPad, AnImpossibleEquilibriumEndsWithAReason) {
+    DataSet d = bearing({4, 80, 0.5, 0.3, true, 0.5}, 2.5e7);
+    d.ISOM = 5;
+    const analysis::TiltingPadSolution s = analysis::computeTiltingPad(d);
+    EXPECT_FALSE(s.point.outcome.completed());
+    EXPECT_FALSE(s.reasonText.empty());
+    EXPECT_EQ(s.reasonText.find('\n'), std::string::npos);
+}
+
+}  // namespace
