@@ -413,7 +413,7 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
         h["effective"] = it.effectiveC;
         h["viscosity"] = it.viscosity;
         h["density"] = it.density;
-        h["power_loss"] = it.point.GM_kW * 1000.0;
+        h["power_loss"] = it.point.completed ? it.point.GM_kW * 1000.0 : kNaN;
         h["completed"] = it.point.completed;
         h["oil_flow"] = it.point.completed ? it.point.QC_m3_s : kNaN;
         h["heat_flow"] = it.point.completed ? it.heatFlow : kNaN;

@@ -243,9 +243,11 @@ class SweepTable(np.ndarray):
 
 class StudyList(list):
     """The records of talwen.study, with `.warnings` (the plausibility
-    warnings of the data set) and `.run` (how a local study ran)."""
+    warnings of the data set), `.run` (how a local study ran) and `.failed`
+    (the indices of the samples that failed on a cluster)."""
 
     def __init__(self, records, warnings, run):
         super().__init__(records)
         self.warnings = list(warnings)
         self.run = dict(run) if run is not None else None
+        self.failed = []

@@ -1,11 +1,12 @@
 """One operating point, studies over any items, and studies on a Dask cluster."""
 
+import math
 import numbers
 import warnings
 
 import numpy as np
 
-from . import _core
+from . import _core, cluster
 from ._core import InputError
 from .data_set import DataSet
 from .results import OperatingPoint, StudyList, SweepTable
@@ -209,7 +210,8 @@ def _records(samples, rows, thermal=False):
     return out
 
 
-def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, thermal=None):
+def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, thermal=None, task_timeout=None,
+          timeout=None, retries=2):
     """Operating points of the data set with the changes of each sample, a
     list of dicts of items (``[{"CR": 1e-4, "OBR": 3000.0}, ...]``; per-wedge
     items as "FIPW(2)").
@@ -217,13 +219,21 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, therma
     With a dask.distributed `client`, the samples go to its workers in chunks
     (`chunk_size` samples per task; by default about four tasks per worker
     thread); each task carries the data set, so any cluster whose workers can
-    import talwen runs it. Without a client, the samples run on local threads
-    (`jobs`, 0 = all cores).
+    import talwen runs it. A task that runs longer than `task_timeout`
+    seconds on its worker (by default ten times the slowest finished task,
+    at least 30 s) is taken for stalled (a frozen worker) and sent to another
+    worker, at most `retries` times; `timeout` limits the whole study. The
+    samples of a task that failed or never finished get status "failed: ..."
+    and NaN results, are listed in `.failed` and are named in a
+    RuntimeWarning; every finished sample is kept. Only when no sample
+    finished and a task raised is that exception raised. Without a client,
+    the samples run on local threads (`jobs`, 0 = all cores).
 
     Returns one dict per sample, in order (a StudyList): "items" (the
     sample's values), the POINT_FIELDS, "completed" and "status";
     `.warnings` lists the plausibility warnings of the data set (also given
-    as TalwenWarning), `.run` how a local study ran (None with a client).
+    as TalwenWarning), `.run` how a local study ran (None with a client),
+    `.failed` the indices of the samples that failed on the cluster.
     The data set is checked as compute() checks it. Ctrl-C stops a local
     study within one solver sweep and raises KeyboardInterrupt.
 
@@ -250,7 +260,51 @@ def study(ds, samples, client=None, chunk_size=None, sign="film", jobs=0, therma
     if chunk_size is None:
         threads = sum(client.nthreads().values()) or 1
         chunk_size = max(1, -(-len(samples) // (4 * threads)))
+    if isinstance(chunk_size, bool) or not isinstance(chunk_size, numbers.Integral) or chunk_size < 1:
+        raise InputError(f"chunk_size: '{chunk_size}' is not a number of samples (1 or more)")
+    if isinstance(retries, bool) or not isinstance(retries, numbers.Integral) or retries < 0:
+        raise InputError(f"retries: '{retries}' is not a number of retries (0 or more)")
     chunks = [samples[i:i + chunk_size] for i in range(0, len(samples), chunk_size)]
-    futures = [client.submit(_run_chunk, ds, chunk, sign, settings, pure=False) for chunk in chunks]
-    rows = [row for part in client.gather(futures) for row in part]
-    return StudyList(_records(samples, rows, hot), texts, None)
+
+    def submit(i, workers):
+        if workers is None:
+            return client.submit(_run_chunk, ds, chunks[i], sign, settings, pure=False)
+        return client.submit(_run_chunk, ds, chunks[i], sign, settings, pure=False, workers=workers,
+                             allow_other_workers=False)
+
+    outcome = cluster.run_chunks(client, submit, len(chunks), task_timeout=task_timeout, timeout=timeout,
+                                 retries=retries)
+    rows, failed, reasons = [], [], []
+    for i, result in enumerate(outcome):
+        first = i * chunk_size
+        if result.rows is not None:
+            rows.extend(result.rows)
+            continue
+        reasons.append(result.reason)
+        for k, sample in enumerate(chunks[i]):
+            failed.append(first + k)
+            results = len(POINT_FIELDS) + (len(THERMAL_FIELDS) if hot else 0)
+            rows.append(tuple(sample.values()) + (math.nan,) * results + (False, "failed: " + result.reason)
+                        + ((None,) if hot else ()))
+    if failed and len(failed) == len(samples):
+        errors = [r.error for r in outcome if r.error is not None]
+        if errors:
+            raise errors[0]
+    records = StudyList(_records(samples, rows, hot), texts, None)
+    records.failed = failed
+    if failed:
+        warnings.warn(f"study: {len(failed)} of {len(samples)} samples failed on the cluster "
+                      f"(indices {_ranges(failed)}): {reasons[0]}", RuntimeWarning, stacklevel=2)
+    return records
+
+
+def _ranges(indices):
+    """'0-9, 20-29' for the sorted indices."""
+    parts, start = [], None
+    for k, i in enumerate(indices):
+        if start is None:
+            start = i
+        if k + 1 == len(indices) or indices[k + 1] != i + 1:
+            parts.append(f"{start}" if start == i else f"{start}-{i}")
+            start = None
+    return ", ".join(parts)

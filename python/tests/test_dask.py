@@ -1,7 +1,11 @@
 """A study on a Dask LocalCluster of two worker processes gives the in-process
 results bit for bit."""
 
+import math
+import os
 import pickle
+import signal
+import time
 
 import numpy as np
 import pytest
@@ -49,3 +53,131 @@ def test_the_data_set_pickles_with_its_items_and_label():
     assert state == {"items": ds.to_dict(), "label": ds.label}
     again = pickle.loads(pickle.dumps(ds.replace(**{"NPFI(3)": 16})))
     assert again.NPFI[2] == 16 and again.label == ds.label
+
+
+# ------------------------------------------------------- frozen workers --
+
+def heavy_samples(count):
+    rng = np.random.default_rng(11)
+    return [{"CR": float(rng.normal(1e-4, 4e-6)), "OBR": float(rng.normal(3000.0, 100.0))} for _ in range(count)]
+
+
+@pytest.fixture(scope="module")
+def two_workers():
+    """A LocalCluster of two single-threaded worker processes and their pids."""
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+                                  silence_logs=50) as cluster, distributed.Client(cluster) as client:
+        pids = client.run(lambda: __import__("os").getpid())
+        yield client, pids
+
+
+class Stopped:
+    """SIGSTOP to a worker process `after` seconds, SIGCONT on leaving."""
+
+    def __init__(self, pids, after):
+        self.pids, self.after = list(pids), after
+
+    def __enter__(self):
+        import threading
+        self.timer = threading.Timer(self.after, lambda: [os.kill(p, signal.SIGSTOP) for p in self.pids])
+        self.timer.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.timer.cancel()
+        for p in self.pids:
+            os.kill(p, signal.SIGCONT)
+
+
+def test_a_frozen_worker_does_not_hang_the_study_its_tasks_go_to_the_other_worker(two_workers):
+    client, pids = two_workers
+    ds = talwen.read_data_set(reference_path("CYL2G001")).replace(NPFI=[128, 128], NPZ=32)
+    todo = heavy_samples(120)
+    local = talwen.study(ds, todo)
+    frozen = sorted(pids.values())[0]
+    began = time.monotonic()
+    with Stopped([frozen], after=1.0):
+        remote = talwen.study(ds, todo, client=client, chunk_size=4, task_timeout=4.0, timeout=60)
+        took = time.monotonic() - began
+    assert remote.failed == []
+    same_records(local, remote)
+    # the stalled tasks were seen within their timeout, not after the scheduler gave up on the worker
+    assert took < 60, took
+
+
+def test_a_study_past_its_timeout_keeps_the_finished_samples_and_names_the_failed_ones(two_workers):
+    client, pids = two_workers
+    ds = talwen.read_data_set(reference_path("CYL2G001")).replace(NPFI=[128, 128], NPZ=32)
+    todo = heavy_samples(160)
+    local = talwen.study(ds, todo)
+    began = time.monotonic()
+    with Stopped(pids.values(), after=1.0):  # every worker frozen: nowhere to send the tasks again
+        with pytest.warns(RuntimeWarning, match=r"samples failed on the cluster \(indices \d+"):
+            remote = talwen.study(ds, todo, client=client, chunk_size=4, timeout=4.0)
+        took = time.monotonic() - began
+    assert took < 15, took
+    assert 0 < len(remote.failed) < len(todo)
+    for i, (a, b) in enumerate(zip(local, remote)):
+        if i in remote.failed:
+            assert not b["completed"] and b["status"].startswith("failed: the study did not finish within")
+            assert b["items"] == a["items"] and math.isnan(b["eps"])
+        else:
+            same_records([a], [b])
+    # the cluster works again once its workers go on
+    again = talwen.study(ds, todo[:8], client=client, chunk_size=4, timeout=60)
+    same_records(local[:8], again)
+
+
+def test_stalled_tasks_without_another_worker_fail_after_their_retries(two_workers):
+    client, pids = two_workers
+    ds = talwen.read_data_set(reference_path("CYL2G001")).replace(NPFI=[128, 128], NPZ=32)
+    todo = heavy_samples(60)
+    with Stopped(pids.values(), after=0.5):
+        with pytest.warns(RuntimeWarning, match="no other worker left to try"):
+            remote = talwen.study(ds, todo, client=client, chunk_size=4, task_timeout=1.5, timeout=60)
+    assert remote.failed
+    assert all(remote[i]["status"].startswith("failed: ") and "no other worker left to try" in remote[i]["status"]
+               for i in remote.failed)
+
+
+def test_time_limits_and_retries_are_checked(two_workers):
+    client, _ = two_workers
+    ds = talwen.read_data_set(reference_path("CYL2G001"))
+    for kwargs, error in [({"task_timeout": 0}, ValueError), ({"timeout": -1}, ValueError),
+                          ({"timeout": math.nan}, ValueError), ({"retries": -1}, talwen.InputError),
+                          ({"chunk_size": 0}, talwen.InputError)]:
+        with pytest.raises(error):
+            talwen.study(ds, [{"OBR": 2000.0}], client=client, **kwargs)
+
+
+@pytest.mark.parametrize("thermal", [None, {"inlet": 40, "oil": "VG46"}])
+def test_failed_chunks_become_failed_records_beside_the_finished_ones(monkeypatch, thermal):
+    """The records of a study whose second chunk failed: the others as a
+    local study gives them, the failed ones NaN with the reason."""
+    ds = talwen.read_data_set(reference_path("CYL2G001")).replace(NPFI=[24, 24], NPZ=8)
+    todo = [{k: v for k, v in s.items() if k != "ETA"} for s in samples(6)]  # ETA: the heat balance's
+    local = talwen.study(ds, todo, thermal=thermal)
+    import sys
+    cluster = sys.modules["talwen.cluster"]
+    study_module = sys.modules["talwen.study"]  # talwen.study is the function
+
+    def fake_run_chunks(client, submit, count, **limits):
+        out = []
+        for i in range(count):
+            if i == 1:
+                out.append(cluster.ChunkResult(reason="no task finished on tcp://x for 5 s (no retries left)"))
+            else:
+                chunk = todo[2 * i:2 * i + 2]
+                out.append(cluster.ChunkResult(rows=study_module._run_chunk(
+                    ds, chunk, "film", study_module._thermal(thermal))))
+        return out
+
+    monkeypatch.setattr(cluster, "run_chunks", fake_run_chunks)
+    with pytest.warns(RuntimeWarning, match=r"2 of 6 samples failed on the cluster \(indices 2-3\)"):
+        remote = talwen.study(ds, todo, client=object(), chunk_size=2, thermal=thermal)
+    assert remote.failed == [2, 3]
+    assert [sorted(r) for r in remote] == [sorted(r) for r in local]
+    same_records(local[:2] + local[4:], remote[:2] + remote[4:])
+    for r, sample in zip(remote[2:4], todo[2:4]):
+        assert r["items"] == sample and not r["completed"] and math.isnan(r["hmin"])
+        assert r["status"] == "failed: no task finished on tcp://x for 5 s (no retries left)"

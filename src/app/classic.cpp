@@ -59,8 +59,8 @@ void openReport(ReportFile& r, const fs::path& folder, const std::string& stem, 
     }
 }
 
-// What the reports print that is not finite although the run completed: a
-// stability limit that does not exist, roots the root finder did not find.
+}  // namespace
+
 void explainDynamics(const DynamicsResult& d, const std::string& label, std::ostream& err) {
     if (!std::isfinite(d.OMOGR) || !std::isfinite(d.OMEGAGR)) {
         err << "talwen: note: " << label
@@ -72,8 +72,6 @@ void explainDynamics(const DynamicsResult& d, const std::string& label, std::ost
             << "equation (KOD BLEDU IER=" << d.IER << " in .DYN); the roots it prints are not reliable\n";
     }
 }
-
-}  // namespace
 
 std::string filmFloorWarning(const DataSet& ds) {
     return "the film fell below the floor HGRW = " + input::shortestNumber(ds.HGRW) +

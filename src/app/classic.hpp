@@ -44,6 +44,12 @@ using ClassicObserver = std::function<void(const ClassicOutcome&)>;
 std::vector<std::string> runWarnings(const DataSet& ds, const OperatingPoint& point);
 std::string filmFloorWarning(const DataSet& ds);
 
+// The notes of a completed run on standard error ("talwen: note: LABEL:
+// ..."): what the reports print that is not finite although the run
+// completed, a stability limit that does not exist, roots the root finder
+// did not find.
+void explainDynamics(const DynamicsResult& d, const std::string& label, std::ostream& err);
+
 // When the five reports are created (emptied): before the data set is read,
 // as the classic run always has (a refused data set leaves headers), or only
 // once it has been read and accepted (`run`: a refused or missing data set

@@ -191,6 +191,9 @@ void computeThermal(Point& p, const DataSet& ds, const ThermalMode& mode, const 
         t.density = r.density;
         t.checks = r.checks;
         t.warnings = r.warnings;
+        t.inflow = r.final.inflow_m3_s;
+        t.sideLeakage = r.final.sideLeakage_m3_s;
+        t.heatFlow = r.heatFlow;
         t.allChecksOk = r.allChecksOk;
         take(p, r.pointData, *run.point);
     } else {

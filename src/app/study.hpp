@@ -49,6 +49,7 @@ struct ThermalState {
     std::vector<thermal::Check> checks;  // when converged
     bool allChecksOk = false;
     std::vector<std::string> warnings;   // of the heat balance (thermal::ThermalResult::warnings)
+    double inflow = 0, sideLeakage = 0, heatFlow = 0;  // [m3/s] at the effective temperature
     // Set when the point failed from its own start and was computed again
     // from this converged temperature of a neighbouring point.
     std::optional<double> inheritedStartC;

@@ -120,6 +120,25 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         return interruptedSweep(err, static_cast<std::size_t>(done), points.size());
     }
     const app::RunRecord record = clock.finish(study::nodeUpdates(points), study::solveUse(points));
+    if (thermalMode) {
+        // The heat balance's warnings, counted: each point's are in the JSON.
+        const auto warned = std::count_if(points.begin(), points.end(), [](const study::Point& p) {
+            return p.thermal && !p.thermal->warnings.empty();
+        });
+        const auto neighbour = std::count_if(points.begin(), points.end(), [](const study::Point& p) {
+            return p.thermal && p.thermal->inheritedStartC.has_value();
+        });
+        if (warned > 0) {
+            err << "talwen: warning: at " << warned << " of " << points.size()
+                << " points the heat balance warns (a rise above 30 K, a small heat-carrying flow or a film at "
+                   "the floor HGRW; \"warnings\" of each point in the JSON)\n";
+        }
+        if (neighbour > 0) {
+            err << "talwen: note: " << neighbour << " of " << points.size()
+                << " points were computed again from a neighbouring point's temperature after failing from "
+                   "their own start (\"start_from_neighbour_C\" in the JSON)\n";
+        }
+    }
 
     try {
         // A document on standard output stands alone there: no table.

@@ -192,6 +192,9 @@ json studyJson(std::string_view name8, const std::vector<study::Axis>& axes, con
             o["reason"] = th.reason;
             o["checks"] = checksJson(th.checks);
             o["verdict"] = verdictJson(th.converged, th.allChecksOk);
+            o["inflow_m3_s"] = number(th.inflow);
+            o["side_leakage_m3_s"] = number(th.sideLeakage);
+            o["heat_flow_m3_s"] = number(th.heatFlow);
             o["warnings"] = th.warnings;
             o["start_from_neighbour_C"] = th.inheritedStartC ? json(*th.inheritedStartC) : json(nullptr);
         } else if (thermalColumns) {
@@ -199,6 +202,7 @@ json studyJson(std::string_view name8, const std::vector<study::Axis>& axes, con
                                     "iterations", "converged", "reason", "verdict"})
                 o[key] = nullptr;
             o["checks"] = json::array();
+            for (const char* key : {"inflow_m3_s", "side_leakage_m3_s", "heat_flow_m3_s"}) o[key] = nullptr;
             o["warnings"] = json::array();
             o["start_from_neighbour_C"] = nullptr;
         }

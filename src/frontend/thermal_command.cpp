@@ -273,11 +273,11 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
         return safety::interruptedExitStatus();
     }
     const thermal::ThermalResult& res = run.result;
-    // The warnings of the run, as `run` gives them: the data set's
-    // implausible values, then what the heat balance and the film say.
-    const std::string label = "DAN/" + name8 + ".DAN";
-    for (const std::string& w : input::plausibilityWarnings(data)) err << "talwen: warning: " << label << ": " << w << '\n';
-    for (const std::string& w : res.warnings) err << "talwen: warning: " << label << ": " << w << '\n';
+    // The warnings of the run, as `run` gives them: after the data set's
+    // implausible values (above), what the heat balance and the film say,
+    // and the notes on the dynamics of the final point.
+    setup::printWarnings(err, in.where.label, res.warnings);
+    if (res.converged && run.point) explainDynamics(run.point->dynamics, in.where.label, err);
 
     const OperatingPoint* results = res.converged && run.point ? &*run.point : nullptr;
     try {
@@ -291,7 +291,7 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
             json j = results ? runJson(name8, data, *results)
                              : json{{"data_set", trimName(name8)}, {"input", dataSetJson(data)}};
             j["status"] = status;
-            std::vector<std::string> warnings = input::plausibilityWarnings(data);
+            std::vector<std::string> warnings = in.warnings;
             warnings.insert(warnings.end(), res.warnings.begin(), res.warnings.end());
             j["warnings"] = warnings;
             j["thermal"] = thermalJson(*lub, opt, res);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "support/workdir.hpp"
@@ -44,6 +45,7 @@ TEST(ThermalDesign, AFilmAtTheFloorFailsTheFilmCheckAndWarns) {
     EXPECT_NE(t.err.find("warning: DAN/FLOOR   .DAN: the film fell below the floor HGRW = 5e-06 m"),
               std::string::npos)
         << t.err;
+    EXPECT_EQ(t.err.find("the film fell below"), t.err.rfind("the film fell below")) << "once: " << t.err;
     EXPECT_NE(t.out.find("verdict: 1 check failed"), std::string::npos) << t.out;
     const json j = json::parse(readFile(w.root() / "out.json"));
     EXPECT_EQ(j["si"]["HMIN_m"], 5e-6);  // the reports' figure: the floor
@@ -76,6 +78,26 @@ TEST(ThermalDesign, AFilmAtTheFloorFailsTheFilmCheckAndWarns) {
         EXPECT_NEAR(check["value"].get<double>(), CR * (1 - e), 3e-8) << p["WZ"];
     }
     EXPECT_GE(atFloor, 2);
+}
+
+// The warnings `run` prints for a data set (here an implausible clearance
+// ratio) are those `thermal` prints for it, each once; thermal adds its own.
+TEST(ThermalDesign, WarningsAreThoseOfRunOnce) {
+    WorkDir w;
+    newBearing(w, "WIDE", "--clearance 0.0015 --speed 3000 --load 2000");
+    const auto r = w.run(TALWEN_EXE, "run WIDE");
+    const auto t = w.run(TALWEN_EXE, "thermal WIDE --inlet 40 --oil VG46");
+    ASSERT_EQ(t.status, 0) << t.err;
+    std::istringstream lines(r.err);
+    int warnings = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("warning:") == std::string::npos) continue;
+        ++warnings;
+        const std::size_t at = t.err.find(line + '\n');
+        EXPECT_NE(at, std::string::npos) << line << "\n" << t.err;
+        EXPECT_EQ(at, t.err.rfind(line + '\n')) << "twice: " << line;
+    }
+    EXPECT_GE(warnings, 1) << r.err;
 }
 
 // talwen new's bearing without supply pressure, over load at 3000 and 12000

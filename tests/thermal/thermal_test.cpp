@@ -303,3 +303,138 @@ TEST(DesignChecks, DefaultMinimumFilmByDiameter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Raimondi-Boyd balance with carry-over against the energy balance of
+// the whole bearing: the heat leaves with the side leakage at the mean film
+// temperature and with the part of the trailing-edge oil that does not come
+// round again, each counted from the supply temperature; and the mixing in
+// the groove gives the film's inlet temperature.
+TEST(HeatBalance, CarryOverKeepsTheBearingsEnergyBalance) {
+    const Lubricant oil = Lubricant::isoGrade(46, 100, 870);
+    for (double lambda : {0.0, 0.3, 0.8}) {
+        for (double sideFraction : {0.1, 0.5, 0.9}) {
+            Options o;
+            o.inletC = 40;
+            o.carryOver = lambda;
+            o.heatToOil = 0.9;
+            Iteration it;
+            it.density = 850;
+            it.point.GM_kW = 1.5;
+            it.point.inflow_m3_s = 6e-5;
+            it.point.sideLeakage_m3_s = sideFraction * 6e-5;
+            heatBalance(oil, o, 50.0, it);
+            const double Q = it.point.inflow_m3_s, Qs = it.point.sideLeakage_m3_s;
+            const double rhoC = it.density * oil.heatCapacity();
+            const double T1 = it.filmInletC, dT = it.outletC - T1;
+            const double carried = rhoC * (Qs * (T1 + 0.5 * dT - o.inletC) + (1 - lambda) * (Q - Qs) * (it.outletC - o.inletC));
+            EXPECT_NEAR(carried, 0.9 * 1500.0, 1e-9) << lambda << ' ' << sideFraction;
+            // mixing: Q T1 = lambda (Q - Qs) T_out + (Q - lambda (Q - Qs)) T_in
+            EXPECT_NEAR(Q * T1, lambda * (Q - Qs) * it.outletC + (Q - lambda * (Q - Qs)) * o.inletC, 1e-12);
+            EXPECT_DOUBLE_EQ(it.balanceEffectiveC, T1 + 0.5 * dT);
+            EXPECT_EQ(it.heatFlow, Q - 0.5 * Qs);
+            EXPECT_DOUBLE_EQ(it.change, it.balanceEffectiveC - 50.0);
+        }
+    }
+    // the outflow balance takes QC and refuses a carry-over
+    Options o;
+    o.heatBalance = HeatBalance::Outflow;
+    Iteration it;
+    it.density = 850;
+    it.point.GM_kW = 1.5;
+    it.point.QC_m3_s = 3e-5;
+    heatBalance(oil, o, 50.0, it);
+    EXPECT_NEAR(it.outletC, o.inletC + 1500.0 / (850 * 2000.0 * 3e-5), 1e-12);
+    EXPECT_EQ(it.heatFlow, 3e-5);
+    o.carryOver = 0.5;
+    EXPECT_THROW(checkOptions(oil, o), std::invalid_argument);
+    EXPECT_EQ(parseHeatBalance("raimondi-boyd"), HeatBalance::RaimondiBoyd);
+    EXPECT_EQ(parseHeatBalance(name(HeatBalance::Outflow)), HeatBalance::Outflow);
+    EXPECT_THROW(parseHeatBalance("petroff"), std::invalid_argument);
+}
+
+// A first point that cannot be computed below 75 C: the iteration tries
+// again 20 K warmer until it can, then converges from there; a start far
+// above the solution comes down by at most 25 K a step.
+TEST(EffectiveTemperature, RetriesWarmerAndStepsDownBounded) {
+    const Lubricant oil = Lubricant::isoGrade(46, 100, 870);
+    ModelPoint model;
+    const auto coldFails = [&model](const DataSet& d) {
+        PointSummary s = model(d);
+        if (d.TEMP < 75.0) {
+            s.completed = false;
+            s.reason = "no equilibrium within ISOM evaluations";
+        }
+        return s;
+    };
+    Options o;
+    o.inletC = 20;
+    model.lossPerViscosity = 100;  // a light loss: the solution lies below 75 C ...
+    const ThermalResult r = solve(bearing(), oil, o, coldFails);
+    ASSERT_GE(r.iterations.size(), 4u);
+    EXPECT_FALSE(r.iterations[0].point.completed);
+    EXPECT_EQ(r.iterations[1].effectiveC, 40.0);
+    EXPECT_EQ(r.iterations[2].effectiveC, 60.0);
+    EXPECT_EQ(r.iterations[3].effectiveC, 80.0);
+    EXPECT_TRUE(r.iterations[3].point.completed);
+    // ... where nothing can be computed: it ends with the reason of the failure
+    EXPECT_FALSE(r.converged);
+    EXPECT_NE(r.reason.find("no equilibrium"), std::string::npos) << r.reason;
+
+    ModelPoint warm;
+    Options start = o;
+    start.inletC = 40;
+    start.startC = 240;
+    const ThermalResult down = solve(bearing(), oil, start, function(warm));
+    ASSERT_TRUE(down.converged) << down.reason;
+    for (std::size_t i = 1; i < down.iterations.size(); ++i) {
+        const double step = down.iterations[i].effectiveC - down.iterations[i - 1].effectiveC;
+        EXPECT_GE(step, -start.maxStepDownK - 1e-9) << i;
+    }
+    EXPECT_EQ(down.iterations[1].effectiveC, 240.0 - start.maxStepDownK);
+    // later calculations start at the equilibrium of the one before
+    EXPECT_FALSE(down.iterations[0].fromLastEquilibrium);
+    for (std::size_t i = 1; i < down.iterations.size(); ++i) EXPECT_TRUE(down.iterations[i].fromLastEquilibrium);
+}
+
+TEST(DesignChecks, FilmAtTheFloorTrumplerAndStartUp) {
+    const DataSet ds = bearing();  // D = 100 mm, W/(L D) = 1 MPa
+    PointSummary p;
+    p.HMIN_m = 5e-6;  // the floor
+    p.filmMinimum_m = 4.5e-6;
+    p.filmAtFloor = true;
+    p.OMEGAGR_rad_s = 700;
+    Limits limits;
+    std::vector<Check> c = designChecks(ds, p, 60.0, limits);
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].value, 4.5e-6);  // the computed film, not HMIN
+    EXPECT_GT(c[0].margin, 0.0);    // above the 4 um of the table ...
+    EXPECT_FALSE(c[0].ok);          // ... but at the floor
+    EXPECT_NE(c[0].note.find("floor"), std::string::npos);
+    p.filmAtFloor = false;
+    p.filmMinimum_m = -2e-6;  // EPS > 1: through the bore
+    EXPECT_FALSE(designChecks(ds, p, 60.0, limits)[0].ok);
+
+    p.filmMinimum_m = 8.5e-6;
+    limits.filmRule = FilmRule::Trumpler;
+    c = designChecks(ds, p, 60.0, limits);
+    EXPECT_DOUBLE_EQ(c[0].limit, 9e-6);  // 5 um + 4e-5 * 0.1 m
+    EXPECT_FALSE(c[0].ok);
+    EXPECT_DOUBLE_EQ(trumplerMinimumFilm(1.0), 45e-6);
+
+    limits.maxStartupLoad_Pa = 0.8e6;
+    c = designChecks(ds, p, 60.0, limits);
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[4].name, kStartupCheckName);
+    EXPECT_DOUBLE_EQ(c[4].value, 1e6);
+    EXPECT_FALSE(c[4].ok);
+    limits.maxStartupLoad_Pa.reset();
+    limits.startupLoad_N = 10000;  // 2 MPa against the default 2.07 MPa
+    c = designChecks(ds, p, 60.0, limits);
+    EXPECT_DOUBLE_EQ(c[4].value, 2e6);
+    EXPECT_EQ(c[4].limit, kDefaultMaxStartupLoadPa);
+    EXPECT_TRUE(c[4].ok);
+}
+
+}  // namespace
