@@ -46,6 +46,7 @@
 #include "io/render.hpp"
 #include "io/text.hpp"
 #include "io/writer.hpp"
+#include "model/tilting_pad_results.hpp"
 #include "model/constants.hpp"
 #include "model/items.hpp"
 #include "thermal/settings.hpp"
@@ -141,6 +142,43 @@ py::array_t<double> matrix(const Matrix2& m, double factor) {
     for (py::ssize_t i = 0; i < 2; ++i)
         for (py::ssize_t j = 0; j < 2; ++j) r(i, j) = factor * m[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
     return a;
+}
+
+py::array_t<double> squareMatrix(const SquareMatrix& m, double factor) {
+    py::array_t<double> a({m.n, m.n});
+    auto r = a.mutable_unchecked<2>();
+    for (int i = 0; i < m.n; ++i)
+        for (int j = 0; j < m.n; ++j) r(i, j) = factor * m(i, j);
+    return a;
+}
+
+// Every pad of a tilting-pad bearing, in SI units and degrees.
+py::list padList(const TiltingPadPoint& p) {
+    py::list out;
+    for (const PadResult& pad : p.pads) {
+        py::dict d;
+        d["pad"] = pad.pad;
+        d["leading_edge"] = pad.leadingEdgeDeg;
+        d["pivot"] = pad.pivotDeg;
+        d["trailing_edge"] = pad.trailingEdgeDeg;
+        d["pad_clearance"] = pad.padClearance;
+        d["tilt_rad"] = pad.tiltRad;
+        d["load_N"] = pad.loadN;
+        d["load_direction"] = pad.loadAngleDeg;
+        d["pivot_force"] = py::make_tuple(pad.pivotForceX, pad.pivotForceY);
+        d["hmin_m"] = pad.hmin;
+        d["hmin_at"] = pad.hminAngleDeg;
+        d["leading_edge_film"] = pad.leadingEdgeFilm;
+        d["trailing_edge_film"] = pad.trailingEdgeFilm;
+        d["pmax_Pa"] = pad.pmax;
+        d["moment"] = pad.momentNm;
+        d["moment_residual"] = pad.momentResidual;
+        d["carries_load"] = pad.carriesLoad;
+        d["power_loss"] = pad.powerLoss * 1000.0;
+        d["oil_flow"] = pad.oilFlow;
+        out.append(d);
+    }
+    return out;
 }
 
 py::list lines(const std::string& text) {
@@ -252,8 +290,18 @@ py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::Ca
         d["journal_orbit"] = py::none();
         d["rotor_orbit"] = py::none();
         d["wedges"] = py::list();
+        d["pads"] = py::list();
+        d["full_stiffness"] = py::none();
+        d["full_damping"] = py::none();
         return d;
     }
+    // a tilting-pad bearing: its pads and the full matrices over (x, y,
+    // tilt of each pad), in the same sign as the reduced ones
+    d["pads"] = op.tiltingPads ? padList(*op.tiltingPads) : py::list();
+    d["full_stiffness"] =
+        op.tiltingPads ? py::object(squareMatrix(op.tiltingPads->fullStiffness, sign)) : py::object(py::none());
+    d["full_damping"] =
+        op.tiltingPads ? py::object(squareMatrix(op.tiltingPads->fullDamping, sign)) : py::object(py::none());
     d["stiffness"] = matrix(r.stiffness, sign);
     d["damping"] = matrix(r.damping, sign);
     py::array_t<std::complex<double>> roots(dyn.M);

@@ -44,6 +44,16 @@ class Wedge(_Record):
               along the axis: every column is the same)"""
 
 
+class Pad(_Record):
+    """One pad of a tilting-pad bearing at the operating point: pad (number),
+    leading_edge, pivot, trailing_edge [deg], pad_clearance [m], tilt_rad
+    (positive in the direction of rotation), load_N, load_direction [deg],
+    pivot_force (x, y) [N], hmin_m and hmin_at [deg], leading_edge_film,
+    trailing_edge_film [m], pmax_Pa, moment [N m], moment_residual (the
+    moment / (load x arc length)), carries_load, power_loss [W], oil_flow
+    [m3/s]."""
+
+
 class ThermalState(_Record):
     """The heat balance of a thermal calculation: inlet, effective and
     outlet temperature [C], viscosity [Pa s] and density [kg/m3] at the
@@ -89,6 +99,11 @@ class OperatingPoint(_Record):
             values["thermal"] = ThermalState(values["thermal"])
         values["completed"] = values["status"] == "completed"
         values["wedges"] = [Wedge(w) for w in values["wedges"]]
+        # a tilting-pad bearing: its pads and the full matrices over (x, y,
+        # tilt of each pad); empty and None for a fixed bore
+        values["pads"] = [Pad(p) for p in values.get("pads", [])]
+        values.setdefault("full_stiffness", None)
+        values.setdefault("full_damping", None)
         for key in ("journal_orbit", "rotor_orbit"):
             if values[key] is not None:
                 values[key] = Orbit(values[key])

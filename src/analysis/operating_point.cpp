@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "analysis/diad.hpp"
+#include "analysis/tilting_pad.hpp"
+#include "dynamics/dynamics.hpp"
+#include "model/tilting_pad_results.hpp"
 #include "film/film.hpp"
 #include "film/viscosity.hpp"
 #include "model/constants.hpp"
@@ -111,11 +114,88 @@ const char* nonFiniteResult(const OperatingPoint& op) {
     return nullptr;
 }
 
+// A tilting-pad bearing: its equilibrium and coefficients (tilting_pad.hpp),
+// as the operating point of a fixed bore holds them: the sums of the film in
+// the units of the bearing (CR = c_b), the reduced coefficients where the
+// fixed bores put theirs, every pad's field in the bearing's P0 and CR, the
+// dynamics of the rotor on the reduced (synchronous) coefficients, and every
+// pad in `tiltingPads`.
+OperatingPoint tiltingPadOperatingPoint(const DataSet& ds, EventSink& events, const ExecutionContext& exec) {
+    OperatingPoint op;
+    op.derived = derive(ds);
+    const Derived& d = op.derived;
+    TiltingPadSolution sol = computeTiltingPad(ds, exec);
+    op.outcome = sol.point.outcome;
+    op.evaluations = sol.point.iterations;
+    if (!op.outcome.completed()) {
+        if (op.outcome.status != Status::Interrupted && !sol.reasonText.empty())
+            op.outcome.detail = std::make_shared<const std::string>(sol.reasonText);
+        events.emit(Stopped{op.outcome});
+        return op;
+    }
+    const TiltingPadPoint& tp = sol.point;
+    const Scales& sc = d.scales;
+    const double AL4 = d.geometry.fourLengthRatio;
+    FilmResults& W = op.film;
+    W.WX = tp.forceX * AL4 / sc.force;
+    W.WY = tp.forceY * AL4 / sc.force;
+    W.friction = tp.powerLoss / sc.powerLoss;
+    W.flow = tp.oilFlow * AL4 / sc.flow;
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t j = 0; j < 2; ++j) {
+            W.stiffness[i][j] = tp.stiffness[i][j] * AL4 / sc.stiffness;
+            W.damping[i][j] = tp.damping[i][j] * AL4 / sc.damping;
+        }
+    }
+    W.PMAX = tp.pmax / sc.pressure;
+    W.HMIN = tp.hmin / d.geometry.clearance;
+    op.EPS = tp.eps;
+    op.GAM = tp.gamDeg * kDeg;
+    op.FI = loadDirection(W.WX, W.WY, d.scales.loadDirection, kPi);
+    op.SO = std::hypot(tp.forceX, tp.forceY) / sc.force;
+    for (const PadResult& pad : tp.pads) {
+        FilmField f = pad.field;
+        const double toPressure = pad.pressureUnit / sc.pressure;
+        const double toFilm = pad.padClearance / d.geometry.clearance;
+        for (int i = 1; i <= f.pressure.rows(); ++i) {
+            f.film(i) = f.film(i) * toFilm;
+            for (int j = 1; j <= f.pressure.cols(); ++j) f.pressure(i, j) = f.pressure(i, j) * toPressure;
+        }
+        op.wedges.push_back(std::move(f));
+    }
+    OperatingResults& r = op.results;
+    r.eps = tp.eps;
+    r.gamDeg = tp.gamDeg;
+    r.fiDeg = op.FI / kDeg;
+    r.powerLoss = tp.powerLoss;
+    r.oilFlow = tp.oilFlow;
+    r.pmax = tp.pmax;
+    r.hmin = tp.hmin;
+    r.forceX = tp.forceX;
+    r.forceY = tp.forceY;
+    r.SOZ = sc.loadNumber;
+    r.SO = op.SO;
+    r.stiffness = tp.stiffness;
+    r.damping = tp.damping;
+    op.dynamics = dynamics::DYNAMIKA(W.stiffness, W.damping, d.rotor, op.SO, d.geometry.clearance,
+                                     sc.angularSpeed, AL4, events);
+    op.tiltingPads = std::make_shared<const TiltingPadPoint>(std::move(sol.point));
+    if (const char* name = nonFiniteResult(op)) {
+        op.outcome.status = Status::NonFiniteResult;
+        op.outcome.quantity = name;
+        events.emit(Stopped{op.outcome});
+        return op;
+    }
+    events.emit(CalculationCompleted{});
+    return op;
+}
+
 }  // namespace
 
 OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events, const ExecutionContext& exec) {
     DataSet ds = input;
     if (ds.ILEP != 0) ds.ETA = film::LEPFUN(ds.TEMP, ds.ILEP);
+    if (ds.LKL == 0 && ds.NPAD >= 1) return tiltingPadOperatingPoint(ds, events, exec);
 
     OperatingPoint op;
     op.derived = derive(ds);

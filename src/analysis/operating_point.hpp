@@ -19,6 +19,13 @@ namespace talwen::analysis {
 // wedges' pressure solutions use up to exec.threads threads, with the same
 // results and events; a request on exec.cancel ends it as Interrupted within
 // one solver sweep.
+//
+// A tilting-pad bearing (LKL = 0 with pads) is computed by
+// computeTiltingPad and given in the same fields: the reduced coefficients
+// where a fixed bore has its own, the pads' fields as its wedges, the pads
+// themselves in `tiltingPads`. Its dynamics come from the synchronously
+// reduced coefficients: the stability of a rotor on tilting pads belongs to
+// the eigenvalues of rotor and pads together, which this does not compute.
 OperatingPoint computeOperatingPoint(const DataSet& ds, EventSink& events, const ExecutionContext& exec = {});
 
 }  // namespace talwen::analysis

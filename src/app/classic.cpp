@@ -16,6 +16,7 @@
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/render.hpp"
+#include "io/pad_report.hpp"
 #include "io/reports.hpp"
 #include "io/text.hpp"
 #include "io/trailer.hpp"
@@ -163,6 +164,14 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         cha.out << report::resultsCHA(point.results);
         wsp.out << report::resultsWSP(point.results);
         for (ReportFile* r : {&wsp, &sld, &cha, &dyn, &cis}) r->out.flush();
+        if (point.tiltingPads) {
+            // a tilting-pad bearing: its pads in a report of their own
+            ReportFile pad;
+            openReport(pad, wyn, where.stem, ".PAD");
+            pad.out << report::padReport(name8, read.data, *point.tiltingPads);
+            pad.out.flush();
+            if (!pad.out) throw input::InputError(pad.label + ": writing the report failed");
+        }
 
         safety::testPause("stamp");
         input::ReplaceSteps steps;

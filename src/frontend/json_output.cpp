@@ -1,5 +1,7 @@
 #include "frontend/json_output.hpp"
 
+#include "model/tilting_pad_results.hpp"
+
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -124,12 +126,83 @@ json dataSetJson(const DataSet& ds) {
                 {"KLA", ds.KLA},       {"FIO_deg", ds.FIO},   {"RG", ds.RG},       {"MI", ds.MI}};
 }
 
+namespace {
+
+// The pads block of a tilting-pad bearing, as read.
+json padsInputJson(const DataSet& ds) {
+    json pads = json::array();
+    for (int k = 1; k <= ds.NPAD && k <= kMaxPads; ++k) {
+        const auto K = static_cast<std::size_t>(k);
+        pads.push_back({{"PADARC_deg", ds.PADARC[K]},
+                        {"PIVOT_deg", ds.PIVOT[K]},
+                        {"POFF", ds.POFF[K]},
+                        {"PRELD", ds.PRELD[K]},
+                        {"PADJ_kg_m2", ds.PADJ[K]},
+                        {"NPFIP", ds.NPFIP[K]}});
+    }
+    return pads;
+}
+
+json matrixJson(const SquareMatrix& m) {
+    json rows = json::array();
+    for (int i = 0; i < m.n; ++i) {
+        json row = json::array();
+        for (int j = 0; j < m.n; ++j) row.push_back(m(i, j));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Every pad at the operating point and the full matrices.
+void addTiltingPads(json& j, const TiltingPadPoint& p) {
+    json pads = json::array();
+    for (const PadResult& pad : p.pads) {
+        pads.push_back({{"pad", pad.pad},
+                        {"leading_edge_deg", pad.leadingEdgeDeg},
+                        {"pivot_deg", pad.pivotDeg},
+                        {"trailing_edge_deg", pad.trailingEdgeDeg},
+                        {"pad_clearance_m", pad.padClearance},
+                        {"tilt_rad", pad.tiltRad},
+                        {"load_N", pad.loadN},
+                        {"load_direction_deg", pad.loadAngleDeg},
+                        {"pivot_force_x_N", pad.pivotForceX},
+                        {"pivot_force_y_N", pad.pivotForceY},
+                        {"hmin_m", pad.hmin},
+                        {"hmin_at_deg", pad.hminAngleDeg},
+                        {"leading_edge_film_m", pad.leadingEdgeFilm},
+                        {"trailing_edge_film_m", pad.trailingEdgeFilm},
+                        {"pmax_Pa", pad.pmax},
+                        {"moment_Nm", pad.momentNm},
+                        {"moment_residual", pad.momentResidual},
+                        {"carries_load", pad.carriesLoad},
+                        {"power_loss_kW", pad.powerLoss},
+                        {"oil_flow_m3_s", pad.oilFlow}});
+    }
+    j["pads"] = std::move(pads);
+    j["tilting_pad_bearing"] = {{"eps", p.eps},
+                                {"attitude_deg", p.attitudeDeg},
+                                {"force_residual", p.forceResidual},
+                                {"newton_steps", p.iterations},
+                                {"whirl_ratio", p.whirlRatio},
+                                {"coordinates", "x [m], y [m], tilt of pad 1 .. NPAD [rad]; rows: film force x, y "
+                                                "[N] and film moment on each pad [N m]"},
+                                {"full_stiffness", matrixJson(p.fullStiffness)},
+                                {"full_damping", matrixJson(p.fullDamping)}};
+}
+
+}  // namespace
+
 json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& op) {
     const bool completed = op.outcome.completed();
     json j{{"data_set", trimName(name8)},
            {"status", completed ? std::string(sweep::kCompleted) : "aborted: " + reason(op.outcome, op.derived)},
            {"warnings", runWarnings(ds, op)},
            {"input", dataSetJson(ds)}};
+    if (ds.NPAD >= 1 && ds.LKL == 0) {
+        j["input"]["NPAD"] = ds.NPAD;
+        j["input"]["WHIRL"] = ds.WHIRL;
+        j["input"]["pads"] = padsInputJson(ds);
+    }
     if (!completed) return j;
     const FilmResults& W = op.film;
     const Derived& d = op.derived;
@@ -168,6 +241,7 @@ json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& op
     j["si"] = resultsJson(op.results);
     j["wedges"] = wedgesJson(op);
     j["dynamics"] = dynamicsJson(op.dynamics);
+    if (op.tiltingPads) addTiltingPads(j, *op.tiltingPads);
     return j;
 }
 

@@ -27,6 +27,10 @@ namespace fs = std::filesystem;
 // between circumferential lines, 16 axial intervals over the half bush.
 constexpr double kGridSpacingDeg = 2.5;
 constexpr int kAxialIntervals = 16;
+// Tilting pads: 1.25 deg along the pad and 48 axial intervals give the static
+// results to 0.5 % and the coefficients to 0.1 % (docs/validation.md).
+constexpr double kPadSpacingDeg = 1.25;
+constexpr int kPadAxialIntervals = 48;
 
 // The shortest text that reads back to the same value.
 std::string num(double v) {
@@ -58,6 +62,91 @@ std::string rounded(double v) {
 
 }  // namespace
 
+// A tilting-pad bearing: no wedges (LKL = 0), the pads block after record H,
+// the grid of the grid study (1.25 deg along the pad, NPZ = 48).
+std::string tiltingPadText(const NewOptions& o) {
+    if (o.pads < 1 || o.pads > kMaxPads) {
+        throw std::invalid_argument("--pads " + std::to_string(o.pads) + ": from 1 to " + std::to_string(kMaxPads) +
+                                    " pads");
+    }
+    if (!(o.padArc > 0) || !(o.padArc * o.pads <= 360.0)) {
+        throw std::invalid_argument("--arc " + num(o.padArc) + ": must be greater than 0 and the " +
+                                    std::to_string(o.pads) + " pads must fit in a turn (at most " +
+                                    num(360.0 / o.pads) + " deg each)");
+    }
+    if (!(o.pivotOffset >= 0 && o.pivotOffset <= 1)) {
+        throw std::invalid_argument("--pivot-offset " + num(o.pivotOffset) +
+                                    ": a fraction of the arc from the leading edge, 0 .. 1");
+    }
+    if (!(o.preload >= 0 && o.preload < 1)) {
+        throw std::invalid_argument("--preload " + num(o.preload) + ": from 0 to below 1");
+    }
+    if (o.loadOnPad && o.loadBetweenPads) {
+        throw std::invalid_argument("--load-on-pad and --load-between-pads: give one of them");
+    }
+    const double alfw = wrap360(o.loadAngle);
+    const double pitch = 360.0 / o.pads;
+    // pivot angles counted from the load line in the direction of rotation
+    const double first = o.loadOnPad ? 0.0 : -0.5 * pitch;
+    int npfi = static_cast<int>(std::lround(o.padArc / kPadSpacingDeg));
+    if (npfi % 2 != 0) ++npfi;
+    if (npfi < 2) npfi = 2;
+    const double limitFilm = 0.01 * o.clearance;
+
+    std::vector<std::string> l;
+    const auto add = [&l](std::string s) { l.push_back(std::move(s)); };
+    add("Tilting-pad bearing, " + std::to_string(o.pads) + " pads of " + num(o.padArc) + " deg, load " +
+        (o.loadOnPad ? "on a pad" : "between pads"));
+    add("Angles [deg] from the x axis, positive in the direction of rotation;");
+    add("with y up, 0 = right, 90 = up, 270 = down; the shaft turns from x to y.");
+    add("LKL = 0 (record B): no wedges; the pads are given in the block after record H.");
+    add("CR is the assembled clearance c_b; EPS, GAM start the search (EPS relative to CR).");
+    add("Record A: WZ load [N], ALFW direction of the load [deg], EPS start eccentricity,");
+    add(" GAM start angle of the journal centre [deg], TEMP [C] (ILEP <> 0), ETA [Pa s],");
+    add(" ILEP 0 = use ETA; 2 or any other = ETA from TEMP by a built-in oil law");
+    add("See docs/data-set.md (Tilting-pad bearings) for every item.");
+    add("   WZ[N]  ALFW[DEG]  EPS[-]  GAM[DEG]  TEMP[C]  ETA[PA*S]  ILEP");
+    add(num(o.load) + " " + num(alfw) + " 0.2 " + num(alfw) + " 50 " + num(o.viscosity) + " 0");
+    add("B: OBR speed [rpm], D journal diameter [m], L length [m], BR (not used),");
+    add("   CR assembled clearance c_b [m], LKL = 0 (a tilting-pad bearing)");
+    add(num(o.speed) + " " + num(o.diameter) + " " + num(o.length) + " 0 " + num(o.clearance) + " 0");
+    add("C: no wedges (the line below stays empty)");
+    add("");
+    add("");
+    add("D: no wedges");
+    add("");
+    add("");
+    add("E: no wedges");
+    add("");
+    add("");
+    add("F: NPZ axial intervals of the half bush (even), TOL solver tolerance, IMAX");
+    add("   sweep limit, DOKW load tolerance, ISOM Newton step limit, DXY0, IDRUK (not used)");
+    add(std::to_string(kPadAxialIntervals) + " 1e-06 20000 0.0001 100 0.05 0");
+    add("G: PZW, RO, KPAR (not used: the pad edges lie at ambient pressure),");
+    add("   HGRW limit film thickness [m]");
+    add("0 870 1 " + rounded(limitFilm));
+    add("H: rotor and excitation of the dynamics on the reduced coefficients");
+    add("   (RA, RB, KOM, KLA, FIO, RG, MI as for a fixed bore)");
+    add("");
+    add("");
+    add("   RA   RB   KOM   KLA   FIO[DEG]   RG   MI");
+    add("0 0.1 1 1 0 1 0");
+    add("TILTING PADS");
+    add("   NPAD   WHIRL (whirl frequency / shaft speed of the reduced coefficients)");
+    add(std::to_string(o.pads) + " 1");
+    add("   PADARC[DEG] PIVOT[DEG] POFF PRELD PADJ[KG*M2] NPFIP, one pad a line, in the direction of rotation");
+    for (int k = 0; k < o.pads; ++k) {
+        const double pivot = alfw + first + k * pitch;
+        add(num(o.padArc) + " " + num(pivot) + " " + num(o.pivotOffset) + " " + num(o.preload) + " 0 " +
+            std::to_string(npfi));
+    }
+    std::string text;
+    for (const auto& s : l) text += s + '\n';
+    const input::ReadResult back = input::DANE(text, "new data set");
+    input::validate(back.data, "new data set");
+    return text;
+}
+
 std::string newDataSetText(const NewOptions& o) {
     requirePositive(o.diameter, "--diameter");
     requirePositive(o.length, "--length");
@@ -68,6 +157,13 @@ std::string newDataSetText(const NewOptions& o) {
         throw std::invalid_argument("--load " + num(o.load) + ": must be 0 (no equilibrium search) or greater");
     }
     if (!std::isfinite(o.loadAngle)) throw std::invalid_argument("--load-angle: must be a number");
+    if (o.clearance >= 0.5 * o.diameter) {
+        throw std::invalid_argument("--clearance " + num(o.clearance) + ": must be far below the radius");
+    }
+    if (o.tiltingPad) return tiltingPadText(o);
+    if (o.loadOnPad || o.loadBetweenPads) {
+        throw std::invalid_argument("--load-on-pad and --load-between-pads need --tilting-pad");
+    }
     if (o.grooves < 1 || o.grooves > 4) {
         throw std::invalid_argument("--grooves " + std::to_string(o.grooves) + ": from 1 to 4 grooves (wedges)");
     }
@@ -195,6 +291,20 @@ CLI::App* addNewCommand(CLI::App& app, NewOptions& o) {
     cmd->add_option("--groove-angle", o.grooveAngle, "Angular width of each groove [deg]")
         ->capture_default_str()
         ->type_name("DEG");
+    cmd->add_flag("--tilting-pad", o.tiltingPad,
+                  "A tilting-pad bearing instead of grooves: --clearance is then the assembled clearance");
+    cmd->add_option("--pads", o.pads, "Tilting pads: number of pads (1..12)")->capture_default_str()->type_name("N");
+    cmd->add_option("--arc", o.padArc, "Tilting pads: arc of each pad [deg]")->capture_default_str()->type_name("DEG");
+    cmd->add_option("--pivot-offset", o.pivotOffset,
+                    "Tilting pads: pivot position as a fraction of the arc from the leading edge (0.5 centre)")
+        ->capture_default_str()
+        ->type_name("F");
+    cmd->add_option("--preload", o.preload, "Tilting pads: preload m = 1 - c_b/c_p")
+        ->capture_default_str()
+        ->type_name("M");
+    cmd->add_flag("--load-on-pad", o.loadOnPad, "Tilting pads: a pivot on the load line");
+    cmd->add_flag("--load-between-pads", o.loadBetweenPads,
+                  "Tilting pads: the load line midway between two pivots (the default)");
     return cmd;
 }
 

@@ -26,6 +26,15 @@ struct NewOptions {
     double viscosity = 0.02;      // ETA [Pa s]
     int grooves = 2;              // axial grooves = wedges, 1 .. 4
     double grooveAngle = 20;      // angular width of each groove [deg]
+    // --tilting-pad: a tilting-pad bearing instead (the clearance is then the
+    // assembled clearance c_b)
+    bool tiltingPad = false;
+    int pads = 5;                 // number of pads, 1 .. 12
+    double padArc = 60;           // arc of each pad [deg]
+    double pivotOffset = 0.5;     // fraction of the arc from the leading edge to the pivot
+    double preload = 0.0;         // m = 1 - c_b/c_p
+    bool loadOnPad = false;       // a pivot on the load line; else the load line midway between two
+    bool loadBetweenPads = false;
 };
 
 // The text of the data set that `new` writes. Throws std::invalid_argument

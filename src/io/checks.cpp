@@ -341,9 +341,9 @@ void validate(const DataSet& ds, std::string_view label) {
     positive('B', 3, "L", ds.L);
     positive('B', 5, "CR", ds.CR);
     if (ds.LKL == 0 && ds.NPAD >= 1) {
+        // a tilting-pad bearing: its pads take the place of the wedges
         validateTiltingPads(ds, label);
-        throw InputError(std::string(label) + ": a tilting-pad bearing (LKL = 0 and " + std::to_string(ds.NPAD) +
-                         " pads after record H): this command computes fixed bores only");
+        return;
     }
     if (ds.LKL < 1 || ds.LKL > kMaxWedges) {
         refuse('B', 6, "LKL", std::to_string(ds.LKL),

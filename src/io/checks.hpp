@@ -19,8 +19,7 @@ inline constexpr int kMaxGridIntervals = 1000000;
 // the limit. Besides the limits of each value: a groove longer than the
 // bearing, wedges longer than a turn, overlapping or out of order, grid
 // sizes beyond kMaxGridIntervals, and derived scales that are not finite.
-// A tilting-pad bearing (LKL = 0 with pads) is refused here with the reason
-// that the caller computes fixed bores only, once its values have passed
+// A tilting-pad bearing (LKL = 0 with pads) is checked by
 // validateTiltingPads.
 void validate(const DataSet& ds, std::string_view label);
 

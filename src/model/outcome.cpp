@@ -56,9 +56,13 @@ std::string describe(const Outcome& o, const std::string& imax, const std::strin
 
 }  // namespace
 
-std::string reason(const Outcome& o) { return describe(o, "IMAX", "ISOM"); }
+std::string reason(const Outcome& o) {
+    if (o.detail) return *o.detail;
+    return describe(o, "IMAX", "ISOM");
+}
 
 std::string reason(const Outcome& o, const Derived& d) {
+    if (o.detail) return *o.detail;
     std::string text = describe(o, "IMAX = " + std::to_string(d.limits.sweepLimit),
                                 "ISOM = " + std::to_string(d.limits.equilibriumLimit));
     const double ratio = d.geometry.clearanceRatio;

@@ -3,6 +3,7 @@
 // exceptions; exceptions are kept for refused input and broken preconditions.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace talwen {
@@ -29,6 +30,9 @@ struct Outcome {
     int iterations = 0;  // equilibrium iterations made (ISO)
     int code = 0;        // IER of the root finder
     const char* quantity = nullptr;  // the result that is not finite (NonFiniteResult)
+    // The reason in full, when the calculation that stopped words its own
+    // (the equilibrium of tilting pads); reason() then gives it.
+    std::shared_ptr<const std::string> detail;
 
     bool completed() const { return status == Status::Completed; }
 };

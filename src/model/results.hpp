@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -126,6 +127,8 @@ inline SolveUse combined(const SolveUse& a, const SolveUse& b) {
                     a.largestCrew > b.largestCrew ? a.largestCrew : b.largestCrew, a.crewsStopped || b.crewsStopped};
 }
 
+struct TiltingPadPoint;
+
 // Everything one operating-point calculation yields.
 struct OperatingPoint {
     Outcome outcome;             // completed, or where and why it stopped
@@ -140,8 +143,12 @@ struct OperatingPoint {
     SolveUse solveUse;           // the threads its pressure solutions ran on
     FilmResults film;            // dimensionless sums
     DynamicsResult dynamics;
-    std::vector<FilmField> wedges;
+    std::vector<FilmField> wedges;  // of a tilting-pad bearing: its pads, in the bearing's P0 and CR
     OperatingResults results;    // engineering units
+    // A tilting-pad bearing: every pad and the full coefficients (the
+    // reduced ones are `results.stiffness`, `results.damping`); null for a
+    // fixed bore.
+    std::shared_ptr<const TiltingPadPoint> tiltingPads;
 };
 
 }  // namespace talwen

@@ -69,8 +69,7 @@ TEST(TiltingPadInput, ThePadsBlockAfterRecordHMakesATiltingPadBearing) {
         EXPECT_EQ(d.NPFIP[1], 64);
         EXPECT_EQ(d.PADARC[4], 80);
         EXPECT_NO_THROW(validateTiltingPads(d, kLabel));
-        // the commands of fixed bores refuse it, saying why
-        EXPECT_NE(messageOf([&] { validate(d, kLabel); }).find("tilting-pad bearing"), std::string::npos);
+        EXPECT_NO_THROW(validate(d, kLabel));
     }
 }
 

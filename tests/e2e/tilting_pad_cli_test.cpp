@@ -1,0 +1,99 @@
+// A tilting-pad bearing through the real executable: `new --tilting-pad`
+// writes a data set that runs (classic run and `run --json`) with its pads
+// in the JSON and in a report of their own, sweeps in every mode, and keeps
+// its pads block through the trailer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/workdir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using talwen::testing::readFile;
+using talwen::testing::WorkDir;
+
+TEST(TiltingPadCli, NewWritesPadsWhoseRunCarriesTheLoad) {
+    for (const bool onPad : {true, false}) {
+        SCOPED_TRACE(onPad ? "load on pad" : "load between pads");
+        WorkDir w;
+        const auto made = w.run(TALWEN_EXE, std::string("new TP --tilting-pad --pads 4 --arc 80 --pivot-offset 0.6 "
+                                                        "--preload 0.25 --load 2500 --load-angle 270 ") +
+                                                (onPad ? "--load-on-pad" : "--load-between-pads"));
+        ASSERT_EQ(made.status, 0) << made.err;
+        const auto r = w.run(TALWEN_EXE, "run TP --json run.json");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json doc = json::parse(readFile(w.root() / "run.json"));
+        EXPECT_EQ(doc["status"], "completed");
+        EXPECT_EQ(doc["input"]["LKL"], 0);
+        EXPECT_EQ(doc["input"]["NPAD"], 4);
+        ASSERT_EQ(doc["pads"].size(), 4u);
+        // pivots counted from the load line: on the load line, or 45 deg before it
+        EXPECT_DOUBLE_EQ(doc["pads"][0]["pivot_deg"].get<double>(), onPad ? 270.0 : 225.0);
+        double carried = 0.0;
+        for (const json& pad : doc["pads"]) {
+            for (const char* key : {"tilt_rad", "load_N", "hmin_m", "pmax_Pa", "moment_residual"})
+                EXPECT_TRUE(pad[key].is_number()) << key;
+            if (pad["carries_load"].get<bool>()) {
+                EXPECT_LT(std::fabs(pad["moment_residual"].get<double>()), 1e-4);
+            }
+            carried += pad["load_N"].get<double>() * std::sin(pad["load_direction_deg"].get<double>() * M_PI / 180);
+        }
+        // the pads push the journal up with the load
+        EXPECT_NEAR(-carried, 2500.0, 2500.0 * 1e-3);
+        // the reduced coefficients where the fixed bores put theirs, the full matrices beside them
+        EXPECT_LT(doc["si"]["C22_N_m"].get<double>(), 0.0);
+        EXPECT_EQ(doc["tilting_pad_bearing"]["full_stiffness"].size(), 6u);
+        EXPECT_EQ(doc["tilting_pad_bearing"]["full_damping"][5].size(), 6u);
+        EXPECT_LT(std::fabs(doc["tilting_pad_bearing"]["attitude_deg"].get<double>()), 0.05);
+        // the report of the pads, the data set stamped with its pads block after the trailer
+        const std::string report = w.report("TP      ", ".PAD");
+        EXPECT_NE(report.find("tilting-pad journal bearing"), std::string::npos);
+        EXPECT_NE(report.find("eigenvalues of rotor and pads"), std::string::npos);
+        const std::string stamped = readFile(w.root() / "DAN" / "TP      .DAN");
+        const auto trailer = stamped.find("ZBIOR TP      .DAN");
+        ASSERT_NE(trailer, std::string::npos);
+        EXPECT_GT(stamped.find("TILTING PADS"), trailer);
+        // and a second run reads it the same
+        const auto again = w.run(TALWEN_EXE, "run TP --json again.json");
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(json::parse(readFile(w.root() / "again.json"))["si"], doc["si"]);
+    }
+}
+
+TEST(TiltingPadCli, SweepsVaryThePads) {
+    WorkDir w;
+    ASSERT_EQ(w.run(TALWEN_EXE, "new TP --tilting-pad --pads 5 --arc 60 --preload 0.3 --load 2000").status, 0);
+    const auto byLoad = w.run(TALWEN_EXE, "sweep TP --load 1000:3000:1000 --json load.json");
+    ASSERT_EQ(byLoad.status, 0) << byLoad.err;
+    const json load = json::parse(readFile(w.root() / "load.json"));
+    ASSERT_EQ(load["points"].size(), 3u);
+    double last = 0.0;
+    for (const json& p : load["points"]) {
+        EXPECT_EQ(p["status"], "completed");
+        EXPECT_GT(p["EPS"].get<double>(), last);  // more load, more eccentric
+        last = p["EPS"].get<double>();
+    }
+    const auto byPreload = w.run(TALWEN_EXE, "sweep TP --vary 'PRELD(1)=0:0.4:0.2' --csv preload.csv");
+    ASSERT_EQ(byPreload.status, 0) << byPreload.err;
+    EXPECT_NE(readFile(w.root() / "preload.csv").find("PRELD(1)"), std::string::npos);
+}
+
+TEST(TiltingPadCli, NewRefusesPadsThatCannotBe) {
+    WorkDir w;
+    for (const char* options : {"--tilting-pad --pads 13", "--tilting-pad --pads 5 --arc 80",
+                                "--tilting-pad --preload 1", "--tilting-pad --pivot-offset 1.5",
+                                "--tilting-pad --load-on-pad --load-between-pads", "--load-on-pad"}) {
+        const auto r = w.run(TALWEN_EXE, std::string("new BAD ") + options);
+        EXPECT_EQ(r.status, 2) << options;
+        EXPECT_FALSE(r.err.empty()) << options;
+        EXPECT_FALSE(fs::exists(w.root() / "DAN" / "BAD     .DAN")) << options;
+    }
+}
+
+}  // namespace
