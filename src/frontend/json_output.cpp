@@ -269,6 +269,9 @@ json runRecordJson(const app::RunRecord& r) {
     return json{{"version", r.version},
                 {"solver_path", r.solverPath},
                 {"threads", r.threads},
+                {"solve_threads", r.solveUse.threads},
+                {"largest_crew", r.solveUse.largestCrew},
+                {"crews_stopped", r.solveUse.crewsStopped},
                 {"node_updates", r.nodeUpdates},
                 {"wall_time_s", r.wallSeconds}};
 }
