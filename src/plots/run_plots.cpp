@@ -196,11 +196,20 @@ std::string detail::wedgePicture(const OperatingPoint& r, const FilmField& w, co
 std::vector<Picture> runPictures(const OperatingPoint& r, const std::string& name8) {
     const std::string title = plain(trimName(name8));
     std::vector<Picture> pictures;
+    const bool pads = r.tiltingPads != nullptr;
     for (const FilmField& w : r.wedges) {
         const std::string n = std::to_string(w.wedge);
-        pictures.push_back({"pressure_wedge" + n, "pressure field of wedge " + n, wedgePicture(r, w, title)});
+        if (pads) {
+            pictures.push_back({"pressure_pad" + n, "pressure field of pad " + n, wedgePicture(r, w, title)});
+        } else {
+            pictures.push_back({"pressure_wedge" + n, "pressure field of wedge " + n, wedgePicture(r, w, title)});
+        }
     }
-    pictures.push_back({"bearing", "the bearing seen along its axis", bearingPicture(r, title)});
+    if (pads) {
+        pictures.push_back({"pads", "the tilting pads at their tilt, with their pressure", padsPicture(r, title)});
+    } else {
+        pictures.push_back({"bearing", "the bearing seen along its axis", bearingPicture(r, title)});
+    }
     pictures.push_back({"orbit", r.dynamics.rotor ? "orbits of the journal and rotor centres" : "orbit of the journal centre",
                         orbitPicture(r, title)});
     return pictures;

@@ -59,10 +59,13 @@ TEST(TiltingPadCli, NewWritesPadsWhoseRunCarriesTheLoad) {
         const auto trailer = stamped.find("ZBIOR TP      .DAN");
         ASSERT_NE(trailer, std::string::npos);
         EXPECT_GT(stamped.find("TILTING PADS"), trailer);
-        // and a second run reads it the same
-        const auto again = w.run(TALWEN_EXE, "run TP --json again.json");
+        // and a second run reads it the same, drawing the pads at their tilt
+        fs::create_directory(w.root() / "pictures");
+        const auto again = w.run(TALWEN_EXE, "run TP --json again.json --plots pictures");
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(json::parse(readFile(w.root() / "again.json"))["si"], doc["si"]);
+        EXPECT_NE(readFile(w.root() / "pictures" / "TP_pads.svg").find("<svg"), std::string::npos);
+        EXPECT_TRUE(fs::exists(w.root() / "pictures" / "TP_pressure_pad4.svg"));
     }
 }
 
