@@ -38,7 +38,7 @@ def arrow(x0, y0, x1, y1, color="#222", width=2.0):
 # --- panel 1: the wedge, diagonal D and its neighbours --------------------
 X0, Y0 = 90, 80
 text(X0 + (NC + 1) * CELL / 2, 30, "1. A step sweeps one whole anti-diagonal d = a + b", 15, weight="bold")
-text(X0 + (NC + 1) * CELL / 2, 50, "lanes along the axial lines b; vectors of lines (drawn with 4 lanes, 8 on every path)", 12)
+text(X0 + (NC + 1) * CELL / 2, 50, "lanes along the axial lines b; vectors of lines (drawn with 4 lanes as on AVX2)", 12)
 for a in range(NR + 2):
     for b in range(NC + 1):
         x, y = X0 + b * CELL, Y0 + a * CELL

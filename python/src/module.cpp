@@ -120,6 +120,9 @@ py::dict recordDict(const app::RunRecord& r) {
     d["version"] = r.version;
     d["solver_path"] = r.solverPath;
     d["threads"] = r.threads;
+    d["solve_threads"] = r.solveUse.threads;
+    d["largest_crew"] = r.solveUse.largestCrew;
+    d["crews_stopped"] = r.solveUse.crewsStopped;
     d["node_updates"] = r.nodeUpdates;
     d["wall_time"] = r.wallSeconds;
     return d;
@@ -386,7 +389,7 @@ py::dict compute(const py::dict& items, const std::string& label, const std::str
     });
     py::dict d = pointDict(ds, op, text, factor);
     d["warnings"] = textList(warnings);
-    d["run"] = recordDict(clock.finish(op.nodeUpdates));
+    d["run"] = recordDict(clock.finish(op.nodeUpdates, op.solveUse));
     d["pictures"] = op.outcome.completed() ? py::cast(PictureSource::ofPoint(op, pictureName(label))) : py::none();
     return d;
 }
@@ -564,7 +567,7 @@ py::tuple runStudy(const DataSet& ds, const std::string& label, std::size_t coun
     const std::vector<study::Point> points = interruptible(context, [&](const analysis::ExecutionContext& exec) {
         return axes ? study::run(ds, *axes, exec, thermal) : study::runPoints(ds, count, sample, exec, thermal);
     });
-    const app::RunRecord record = clock.finish(study::nodeUpdates(points));
+    const app::RunRecord record = clock.finish(study::nodeUpdates(points), study::solveUse(points));
     py::object pictures = py::none();
     if (axes != nullptr && axes->size() <= 2) {
         std::optional<plots::WindowLabels> heatBalance;
@@ -659,7 +662,7 @@ py::tuple coefficientTable(const py::dict& items, const std::string& label, cons
         columns[py::str(std::string(app::kCoefficientColumns[c]))] = py::array_t<double>(
             static_cast<py::ssize_t>(values[c].size()), values[c].data());
     }
-    return py::make_tuple(columns, missing, textList(warnings), recordDict(clock.finish(study::nodeUpdates(points))));
+    return py::make_tuple(columns, missing, textList(warnings), recordDict(clock.finish(study::nodeUpdates(points), study::solveUse(points))));
 }
 
 // Refuses a value of an item that the reader could not have read (NaN, an

@@ -153,9 +153,14 @@ def test_a_fault_of_the_program_is_not_an_input_error(name, ds, monkeypatch):
 @pytest.mark.parametrize("name", CALLS)
 def test_every_result_records_how_it_ran(name, ds):
     run = call(name, ds).run
-    assert sorted(run) == ["node_updates", "solver_path", "threads", "version", "wall_time"]
+    assert sorted(run) == ["crews_stopped", "largest_crew", "node_updates", "solve_threads", "solver_path", "threads",
+                           "version", "wall_time"]
     assert run["version"]
     assert run["solver_path"] in ("scalar", "portable", "avx2", "avx512")
     assert run["threads"] >= 1
+    # what the pressure solutions used of the threads: at once, and on one wedge as a crew
+    assert run["solve_threads"] >= 1
+    assert 1 <= run["largest_crew"] <= run["solve_threads"]
+    assert isinstance(run["crews_stopped"], bool)
     assert run["node_updates"] > 0
     assert run["wall_time"] > 0

@@ -35,7 +35,13 @@ double centreDirection(double XC, double YC, double GAM, double DEG) {
 
 namespace {
 
-Equilibrium stopped(Equilibrium& out, Outcome o, EventSink& events) {
+SolveUse useOf(const WedgeSolves& solves) {
+    const WedgeSolves::Use u = solves.use();
+    return SolveUse{u.threads, u.largestCrew, u.crewsStopped};
+}
+
+Equilibrium stopped(Equilibrium& out, const WedgeSolves& solves, Outcome o, EventSink& events) {
+    out.solveUse = useOf(solves);
     o.iterations = out.ISO;
     out.outcome = o;
     events.emit(Stopped{o});
@@ -95,7 +101,7 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const Exec
             r.events.replay(events);
             out.nodeUpdates += r.nodeUpdates;
             if (r.floorReached) out.floorInFinalFilm = true;
-            if (!r.outcome.completed()) return stopped(out, r.outcome, events);
+            if (!r.outcome.completed()) return stopped(out, solves, r.outcome, events);
             WX = WX + r.WXL;
             WY = WY + r.WYL;
         }
@@ -110,7 +116,7 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const Exec
             // Every later step would be taken on a NaN or an infinity.
             Outcome o;
             o.status = Status::NonFiniteFilmForce;
-            return stopped(out, o, events);
+            return stopped(out, solves, o, events);
         }
 
         // Equilibrium test and step
@@ -121,7 +127,7 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const Exec
         if (ISO > limits.equilibriumLimit) {
             Outcome o;
             o.status = Status::EquilibriumNotFound;
-            return stopped(out, o, events);
+            return stopped(out, solves, o, events);
         }
         const double SX = EX >= 0.0 ? 1.0 : -1.0;
         const double SY = EY >= 0.0 ? 1.0 : -1.0;
@@ -160,7 +166,7 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const Exec
         const Wedge w = wedge(d, NKL);
         const PerturbedWedge& p = perturbed[K - 1];
         out.nodeUpdates += p.nodeUpdates;
-        if (!p.outcome.completed()) return stopped(out, p.outcome, events);
+        if (!p.outcome.completed()) return stopped(out, solves, p.outcome, events);
         const coefficients::WedgeCoefficients& cw = p.coefficients;
         const double TR = coefficients::TARCIE(wa.P, wa.H, wa.POM2, wa.POM5, w, NZ);
         film.friction = film.friction + TR;
@@ -187,6 +193,7 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const Exec
     film.HMIN = HMIN;
     film.WX = WX;
     film.WY = WY;
+    out.solveUse = useOf(solves);
     return out;
 }
 

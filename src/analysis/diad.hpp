@@ -38,6 +38,7 @@ struct Equilibrium {
     int ISO = 0;                 // film-force evaluations made
     long long nodeUpdates = 0;   // node updates of all pressure solutions
     bool floorInFinalFilm = false;  // the film fell below HGR in the last evaluation
+    SolveUse solveUse;           // the threads its pressure solutions ran on
     FilmResults film;
     DynamicsResult dynamics;
 };

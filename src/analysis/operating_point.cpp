@@ -214,6 +214,7 @@ OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events, co
     op.evaluations = eq.ISO;
     op.nodeUpdates = eq.nodeUpdates;
     op.floorInFinalFilm = eq.floorInFinalFilm;
+    op.solveUse = eq.solveUse;
     if (!op.outcome.completed()) return op;
     op.film = eq.film;
     op.dynamics = std::move(eq.dynamics);

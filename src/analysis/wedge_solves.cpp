@@ -177,6 +177,8 @@ void WedgeSolves::runWithCrews(std::size_t perWedge, const Solve& solve, const U
         crews[t] = std::make_unique<pressure::Crew>(size[t]);
         helping.insert(helping.end(), size[t] - 1, t);
     }
+    use_.threads = std::max(use_.threads, static_cast<unsigned>(std::min<std::size_t>(pool_->threads(), tasks + helping.size())));
+    for (std::size_t t = 0; t < tasks; ++t) use_.largestCrew = std::max(use_.largestCrew, size[t]);
     // the solutions first: a helper's solution is handed out before it
     std::vector<double> seconds(tasks, 0.0);
     pool_->run(tasks + helping.size(), [&](std::size_t i, unsigned worker) {
@@ -206,7 +208,10 @@ void WedgeSolves::runWithCrews(std::size_t perWedge, const Solve& solve, const U
         return crewRecord_.seconds[k] / static_cast<double>(std::max(crewRecord_.updates[k], 1LL));
     };
     const double perUpdateTogether = perUpdate(0), perUpdateAlone = perUpdate(1);
-    if (crewRecord_.rounds >= kCrewRounds && perUpdateTogether > kCrewGain * perUpdateAlone) crewsPay_ = false;
+    if (crewRecord_.rounds >= kCrewRounds && perUpdateTogether > kCrewGain * perUpdateAlone) {
+        crewsPay_ = false;
+        use_.crewsStopped = true;
+    }
 }
 
 const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bool firstEvaluation) {

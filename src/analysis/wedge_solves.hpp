@@ -56,6 +56,16 @@ public:
     // Same convention as evaluate() for wedges after one that stopped.
     const std::vector<PerturbedWedge>& perturb();
 
+    // What the solutions so far ran on: the most threads at once, the most
+    // threads of one crew (1: none), and whether crews were stopped because
+    // they did not pay.
+    struct Use {
+        unsigned threads = 1;
+        unsigned largestCrew = 1;
+        bool crewsStopped = false;
+    };
+    Use use() const { return use_; }
+
 private:
     struct Scratch;
     std::vector<std::size_t> dearestFirst(std::size_t perWedge) const;
@@ -87,6 +97,7 @@ private:
         long long updates[2] = {0, 0};      // and their node updates
         int rounds = 0;                     // rounds that had both
     } crewRecord_;
+    Use use_;
 };
 
 }  // namespace talwen::analysis

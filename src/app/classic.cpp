@@ -9,15 +9,19 @@
 #include <variant>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "analysis/operating_point.hpp"
 #include "app/safety.hpp"
 #include "app/setup.hpp"
+#include "io/atomic_file.hpp"
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/render.hpp"
 #include "io/pad_report.hpp"
+#include "io/report_file.hpp"
 #include "io/reports.hpp"
+#include "io/run_lock.hpp"
 #include "io/text.hpp"
 #include "io/trailer.hpp"
 
@@ -42,15 +46,15 @@ private:
 };
 
 struct ReportFile {
-    std::ofstream out;
+    files::ReportFile file;
+    std::ostream& out = file.out();
     std::string label;
 };
 
 void openReport(ReportFile& r, const fs::path& folder, const std::string& stem, const char* ext) {
     r.label = "WYN/" + stem + ext;
     errno = 0;
-    r.out.open(folder / (stem + ext), std::ios::binary | std::ios::trunc);
-    if (!r.out) {
+    if (!r.file.open(folder / (stem + ext))) {
         const int error = errno;
         std::error_code ec;
         const std::string why = !fs::is_directory(folder, ec) ? "the folder WYN does not exist"
@@ -62,7 +66,33 @@ void openReport(ReportFile& r, const fs::path& folder, const std::string& stem, 
 
 }  // namespace
 
+std::optional<std::string> orbitNote(const DynamicsResult& d) {
+    std::string names;
+    const auto look = [&](const Orbit& o, const char* which) {
+        std::string here;
+        const std::pair<const char*, double> values[] = {
+            {"AEL", o.AEL}, {"BEL", o.BEL}, {"GEL", o.GEL}, {"CEL", o.CEL}, {"XA", o.XA}, {"YA", o.YA},
+            {"A", o.A}, {"B", o.B}, {"C", o.C}, {"D", o.D}, {"FITALO", o.FITALO}, {"FITAL1O", o.FITAL1O},
+            {"TALM", o.TALM}, {"FIX", o.FIX}, {"FIY", o.FIY}};
+        for (const auto& [name, value] : values) {
+            if (std::isnan(value)) here += std::string(here.empty() ? "" : ", ") + name;
+        }
+        if (!here.empty()) names += (names.empty() ? "" : "; ") + here + " of the " + which + " orbit";
+    };
+    look(d.journal, "journal");
+    if (d.rotor) look(*d.rotor, "rotor");
+    if (names.empty()) return std::nullopt;
+    const std::string excitation =
+        d.RA == 0 && d.RB == 0
+            ? "there is no excitation (RA = RB = 0), so there is no forced orbit"
+            : "the excitation (RA = " + input::shortestNumber(d.RA) + ", RB = " + input::shortestNumber(d.RB) +
+                  ", KLA = " + input::shortestNumber(d.KLA) + ") gives no orbit the formulas can describe";
+    return "the forced orbit in .DYN is not a number (NaN) for " + names + ": " + excitation +
+           "; the report prints it as it is";
+}
+
 void explainDynamics(const DynamicsResult& d, const std::string& label, std::ostream& err) {
+    if (const auto note = orbitNote(d)) err << "talwen: note: " << label << ": " << *note << '\n';
     if (!std::isfinite(d.OMOGR) || !std::isfinite(d.OMEGAGR)) {
         err << "talwen: note: " << label
             << ": the stability limit (OMOGR, OMEGAGR in .DYN) is not a finite number: the coefficients of "
@@ -83,6 +113,9 @@ std::string filmFloorWarning(const DataSet& ds) {
 std::vector<std::string> runWarnings(const DataSet& ds, const OperatingPoint& point) {
     std::vector<std::string> out = input::plausibilityWarnings(ds);
     if (point.outcome.completed() && point.floorInFinalFilm) out.push_back(filmFloorWarning(ds));
+    if (point.outcome.completed()) {
+        if (const auto note = orbitNote(point.dynamics)) out.push_back(*note);
+    }
     return out;
 }
 
@@ -115,6 +148,18 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         const setup::Located where = setup::locate(workdir, name8);
         dataLabel = where.label;
         const fs::path wyn = workdir / "WYN";
+        // One run of a data set at a time in a folder: a second one waits,
+        // so that neither writes into the other's reports.
+        const files::RunLock lock(
+            wyn, where.stem,
+            [&](const std::string& holder) {
+                err << "talwen: " << dataLabel << ": another run of this data set"
+                    << (holder.empty() ? std::string() : " (process " + holder + ")")
+                    << " is writing its reports in this folder; waiting for it to end\n";
+                err.flush();
+            },
+            [&exec] { return exec.cancel.requested(); });
+        if (lock.state() == files::RunLock::State::Cancelled) return stopOnInterrupt();
 
         // Every report starts empty, in this order.
         const auto openReports = [&] {
@@ -163,14 +208,28 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         cis.out << report::recordsCIS(point.wedges, point.derived.scales.pressure);
         cha.out << report::resultsCHA(point.results);
         wsp.out << report::resultsWSP(point.results);
-        for (ReportFile* r : {&wsp, &sld, &cha, &dyn, &cis}) r->out.flush();
+        ReportFile pad;
+        std::vector<ReportFile*> written{&wsp, &sld, &cha, &dyn, &cis};
         if (point.tiltingPads) {
             // a tilting-pad bearing: its pads in a report of their own
-            ReportFile pad;
             openReport(pad, wyn, where.stem, ".PAD");
             pad.out << report::padReport(name8, read.data, *point.tiltingPads);
-            pad.out.flush();
-            if (!pad.out) throw input::InputError(pad.label + ": writing the report failed");
+            written.push_back(&pad);
+        }
+        // Every report on the disk, whole, before the data set is stamped.
+        {
+            std::string failed;
+            int first = 0;
+            for (ReportFile* r : written) {
+                if (const int e = r->file.finish(); e != 0) {
+                    failed += (failed.empty() ? "" : "; ") + r->label + ": " + files::reason(e);
+                    if (first == 0) first = e;
+                }
+            }
+            if (!failed.empty()) {
+                throw files::WriteError(dataLabel + ": not stamped: the reports could not be written whole: " + failed,
+                                        first);
+            }
         }
 
         safety::testPause("stamp");
@@ -194,9 +253,11 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
         }
         sld.out << report::completionSLD();
 
-        for (ReportFile* r : {&wsp, &sld, &cha, &dyn, &cis}) {
-            r->out.flush();
-            if (!r->out) throw input::InputError(r->label + ": writing the report failed");
+        if (const int e = sld.file.finish(); e != 0) {
+            throw files::WriteError(sld.label + ": " + files::reason(e) + " (the completion line is missing; " +
+                                        (stamped == input::StampResult::Written ? "the data set was stamped)"
+                                                                                : "the data set was not stamped)"),
+                                    e);
         }
         console.flush();
         if (observer) observer(ClassicOutcome{read.data, point});

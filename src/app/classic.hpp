@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ using ClassicObserver = std::function<void(const ClassicOutcome&)>;
 // HGRW in the final evaluation (the reports then show the floor).
 std::vector<std::string> runWarnings(const DataSet& ds, const OperatingPoint& point);
 std::string filmFloorWarning(const DataSet& ds);
+
+// A note when the forced orbit of a completed run is not a number (NaN): no
+// excitation, or one the formulas cannot describe; the report prints NaN as
+// it is. On standard error with the other notes and in the warnings of
+// machine-readable output.
+std::optional<std::string> orbitNote(const DynamicsResult& d);
 
 // The notes of a completed run on standard error ("talwen: note: LABEL:
 // ..."): what the reports print that is not finite although the run

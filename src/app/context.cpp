@@ -68,8 +68,9 @@ RunClock::RunClock(const ExecutionContext& context, unsigned threads) : start_(s
     record_.threads = threads;
 }
 
-RunRecord RunClock::finish(long long nodeUpdates) const {
+RunRecord RunClock::finish(long long nodeUpdates, const SolveUse& use) const {
     RunRecord r = record_;
+    r.solveUse = use;
     r.nodeUpdates = nodeUpdates;
     r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     return r;

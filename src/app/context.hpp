@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/execution.hpp"
+#include "model/results.hpp"
 
 namespace talwen::app {
 
@@ -30,12 +31,15 @@ std::string solverPathName(const ExecutionContext& context);
 const char* programVersion();
 
 // What a command records of how it ran, for machine-readable output: the
-// program version, the solver path, the threads it ran on, the node updates
-// of all its pressure solutions and its wall time.
+// program version, the solver path, the threads it ran on, what the pressure
+// solutions of one calculation used of them (threads at once, the largest
+// crew, whether crews were given up), the node updates of all its pressure
+// solutions and its wall time.
 struct RunRecord {
     std::string version;
     std::string solverPath;
     unsigned threads = 1;
+    SolveUse solveUse;
     long long nodeUpdates = 0;
     double wallSeconds = 0;
 };
@@ -44,7 +48,7 @@ struct RunRecord {
 class RunClock {
 public:
     RunClock(const ExecutionContext& context, unsigned threads);
-    RunRecord finish(long long nodeUpdates) const;
+    RunRecord finish(long long nodeUpdates, const SolveUse& use = {}) const;
 
 private:
     RunRecord record_;

@@ -143,6 +143,7 @@ void computeIsothermal(Point& p, const DataSet& ds, const analysis::ExecutionCon
     const OperatingPoint op = analysis::computeOperatingPoint(ds, events, exec);
     p.OMEGA = op.derived.scales.angularSpeed;
     p.nodeUpdates = op.nodeUpdates;
+    p.solveUse = op.solveUse;
     if (op.outcome.status == Status::Interrupted) {
         p.status = kInterrupted;
         return;
@@ -164,6 +165,7 @@ void computeThermal(Point& p, const DataSet& ds, const ThermalMode& mode, const 
             NullEvents events;
             OperatingPoint op = analysis::computeOperatingPoint(d, events, exec);
             updates += op.nodeUpdates;
+            p.solveUse = combined(p.solveUse, op.solveUse);
             return op;
         });
     } catch (const std::invalid_argument& e) {
@@ -381,6 +383,12 @@ std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samp
                               const analysis::ExecutionContext& exec, const ThermalMode* thermal) {
     checkItems(ds, samples);
     return runPoints(ds, samples.size(), [&](std::size_t i) { return samples[i]; }, exec, thermal);
+}
+
+SolveUse solveUse(const std::vector<Point>& points) {
+    SolveUse u;
+    for (const Point& p : points) u = combined(u, p.solveUse);
+    return u;
 }
 
 long long nodeUpdates(const std::vector<Point>& points) {

@@ -87,6 +87,7 @@ struct Point {
     std::optional<ThermalState> thermal;
     bool filmAtFloor = false;    // completed with the film below HGRW in the final evaluation
     long long nodeUpdates = 0;   // of all its pressure solutions (every heat-balance iteration)
+    SolveUse solveUse;           // the threads they ran on (the most of every iteration)
 };
 
 // The status of a point that completed, and of one not computed (or stopped)
@@ -184,5 +185,7 @@ std::vector<Point> runSamples(const DataSet& ds, const std::vector<Sample>& samp
 
 // The node updates of all points.
 long long nodeUpdates(const std::vector<Point>& points);
+// The most threads at once and the largest crew of any point's solutions.
+SolveUse solveUse(const std::vector<Point>& points);
 
 }  // namespace talwen::study

@@ -100,6 +100,7 @@ Point sweepPoint(const DataSet& ds, Variable variable, double value, study::Poin
     s.OMEGAGR = p.OMEGAGR;
     s.filmAtFloor = p.filmAtFloor;
     s.nodeUpdates = p.nodeUpdates;
+    s.solveUse = p.solveUse;
     return s;
 }
 

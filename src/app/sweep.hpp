@@ -35,6 +35,7 @@ struct Point {
     double OMEGAGR = 0;     // stability limit [rad/s]
     bool filmAtFloor = false;  // completed with the film below HGRW in the final evaluation
     long long nodeUpdates = 0;  // of all its pressure solutions
+    SolveUse solveUse;          // the threads they ran on
 };
 
 // What a sweep shows of a point's warning (the CSV's `warnings` column, the

@@ -125,7 +125,7 @@ int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, s
         if (kept.data) {
             try {
                 nlohmann::ordered_json j = runJson(names8[0], *kept.data, *kept.point);
-                j["run"] = runRecordJson(clock.finish(kept.point->nodeUpdates));
+                j["run"] = runRecordJson(clock.finish(kept.point->nodeUpdates, kept.point->solveUse));
                 if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
                 if (!o.html.empty()) {
                     std::vector<plots::Picture> pictures;
@@ -224,9 +224,13 @@ int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
         nlohmann::ordered_json doc = sweepJson(name8, range, points);
         long long nodeUpdates = 0;
-        for (const sweep::Point& p : points) nodeUpdates += p.nodeUpdates;
+        SolveUse use;
+        for (const sweep::Point& p : points) {
+            nodeUpdates += p.nodeUpdates;
+            use = combined(use, p.solveUse);
+        }
         doc["input"] = dataSetJson(data);
-        doc["run"] = runRecordJson(clock.finish(nodeUpdates));
+        doc["run"] = runRecordJson(clock.finish(nodeUpdates, use));
         if (!o.json.empty()) writeOutput(o.json, doc.dump(1) + '\n', out);
         if (!o.coefficients.empty()) {
             if (o.legacyCoefficients) {

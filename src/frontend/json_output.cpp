@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/classic.hpp"
+#include "io/atomic_file.hpp"
 #include "io/input_error.hpp"
 #include "frontend/columns.hpp"
 #include "model/constants.hpp"
@@ -268,6 +269,9 @@ json runRecordJson(const app::RunRecord& r) {
     return json{{"version", r.version},
                 {"solver_path", r.solverPath},
                 {"threads", r.threads},
+                {"solve_threads", r.solveUse.threads},
+                {"largest_crew", r.solveUse.largestCrew},
+                {"crews_stopped", r.solveUse.crewsStopped},
                 {"node_updates", r.nodeUpdates},
                 {"wall_time_s", r.wallSeconds}};
 }
@@ -295,16 +299,9 @@ void writeOutput(const std::string& file, std::string_view text, std::ostream& s
         if (!stdoutStream) throw input::InputError("standard output: writing failed");
         return;
     }
-    errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        const int error = errno;
-        throw input::InputError(file + ": cannot create the file" +
-                                 (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
-    }
-    out << text;
-    out.flush();
-    if (!out) throw input::InputError(file + ": writing failed");
+    // Whole or not at all: a temporary file renamed over the file once it
+    // is complete and on the disk; a failure names the file and the reason.
+    files::writeFile(file, text);
 }
 
 nlohmann::ordered_json coefficientTableJson(std::string_view name8, const app::CoefficientTable& table,

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "io/atomic_file.hpp"
 #include "plots/module_api.hpp"
 
 namespace talwen::frontend {
@@ -95,17 +96,16 @@ std::vector<fs::path> writePictures(const std::vector<plots::Picture>& pictures,
                                     const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) throw std::runtime_error("cannot create the folder " + dir.string() + ": " + ec.message());
-    std::vector<fs::path> files;
+    if (ec) throw files::WriteError("cannot create the folder " + dir.string() + ": " + ec.message(), ec.value());
+    // Each picture whole or not at all (files::writeFile); the first that
+    // cannot be written ends the writing, named with the reason.
+    std::vector<fs::path> written;
     for (const plots::Picture& p : pictures) {
         const fs::path file = dir / plots::fileName(name8, p);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << p.svg;
-        out.flush();
-        if (!out) throw std::runtime_error("cannot write the picture " + file.string());
-        files.push_back(file);
+        files::writeFile(file, p.svg);
+        written.push_back(file);
     }
-    return files;
+    return written;
 }
 
 }  // namespace talwen::frontend

@@ -119,7 +119,7 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
                                         [](const study::Point& p) { return p.status != study::kInterrupted; });
         return interruptedSweep(err, static_cast<std::size_t>(done), points.size());
     }
-    const app::RunRecord record = clock.finish(study::nodeUpdates(points));
+    const app::RunRecord record = clock.finish(study::nodeUpdates(points), study::solveUse(points));
     if (thermalMode) {
         // The heat balance's warnings, counted: each point's are in the JSON.
         const auto warned = std::count_if(points.begin(), points.end(), [](const study::Point& p) {

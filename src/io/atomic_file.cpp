@@ -35,10 +35,8 @@ fs::path resolved(const fs::path& file) {
     return file;
 }
 
-// TALWEN_TEST_FAULT=write:NAME, fsync:NAME or rename:NAME makes that step
-// fail with ENOSPC (write, fsync) or EIO (rename) for the target file NAME
-// (its file name, e.g. X.CHA): the end-to-end tests' disk failures. Read
-// only when set.
+}  // namespace
+
 bool testFault(std::string_view step, const fs::path& target) {
     const char* setting = std::getenv("TALWEN_TEST_FAULT");
     if (setting == nullptr) return false;
@@ -46,6 +44,8 @@ bool testFault(std::string_view step, const fs::path& target) {
     return s.size() > step.size() && s.starts_with(step) && s[step.size()] == ':' &&
            s.substr(step.size() + 1) == target.filename().string();
 }
+
+namespace {
 
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -92,7 +92,9 @@ AtomicFile::AtomicFile(const fs::path& target, std::string shown)
         if (fd < 0) {
             if (errno == EEXIST) continue;
             const int err = errno;
-            throw WriteError(shown_ + ": cannot create the temporary file " + temp_.string() + ": " + reason(err), err);
+            throw WriteError(shown_ + ": cannot create the file: " + reason(err) + " (its temporary file " +
+                                 temp_.string() + ")",
+                             err);
         }
         // Held until the file is renamed or removed; a cleaner that took the
         // file in the moment before has unlinked it: take another name.

@@ -80,6 +80,12 @@ private:
     bool done_ = false;
 };
 
+// The end-to-end tests' disk failures: TALWEN_TEST_FAULT=write:NAME,
+// fsync:NAME or rename:NAME makes that step fail with ENOSPC (write, fsync)
+// or EIO (rename) for the file named NAME (e.g. X.CHA), written through an
+// AtomicFile or a ReportFile. Read only when set.
+bool testFault(std::string_view step, const std::filesystem::path& target);
+
 // Writes `content` to `target` through an AtomicFile. Throws WriteError.
 void writeFile(const std::filesystem::path& target, std::string_view content, const std::string& shown = {});
 

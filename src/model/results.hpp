@@ -112,6 +112,21 @@ struct OperatingResults {
     Matrix2 damping{};       // [N·s/m] (D11 D12 / D21 D22)
 };
 
+// The threads the pressure solutions of a calculation ran on: the most at
+// once, the most on one wedge solution as a crew (1: no crew), and whether
+// crews were given up because they did not pay.
+struct SolveUse {
+    unsigned threads = 1;
+    unsigned largestCrew = 1;
+    bool crewsStopped = false;
+};
+
+// The most of each: what several calculations used.
+inline SolveUse combined(const SolveUse& a, const SolveUse& b) {
+    return SolveUse{a.threads > b.threads ? a.threads : b.threads,
+                    a.largestCrew > b.largestCrew ? a.largestCrew : b.largestCrew, a.crewsStopped || b.crewsStopped};
+}
+
 struct TiltingPadPoint;
 
 // Everything one operating-point calculation yields.
@@ -125,6 +140,7 @@ struct OperatingPoint {
     int evaluations = 0;         // film-force evaluations made (ISO)
     long long nodeUpdates = 0;   // node updates of all pressure solutions
     bool floorInFinalFilm = false;  // the film fell below HGR in the final evaluation
+    SolveUse solveUse;           // the threads its pressure solutions ran on
     FilmResults film;            // dimensionless sums
     DynamicsResult dynamics;
     std::vector<FilmField> wedges;  // of a tilting-pad bearing: its pads, in the bearing's P0 and CR

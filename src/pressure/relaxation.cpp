@@ -89,8 +89,8 @@ struct Portable {
 
 }  // namespace
 
-// four pairs to a cache line, as on the other paths
-using PortableLine = Pair<Pair<Portable>>;
+// one pair at a time: four to a cache line (wider groups spill registers)
+using PortableLine = Portable;
 
 void sweepStaticPortable(const Wavefront& f, Clip clip) {
     if (clip == Clip::Exact) sweepDiagonals<PortableLine, false, true>(f);

@@ -22,7 +22,7 @@ struct Avx2 {
     using T = __m256d;
     using M = __m256d;  // all bits set in a selected lane
     static constexpr int N = 4;
-    static constexpr int kHeld = 2;  // vectors of lines held in registers (16 of them hold 16 lines)
+    static constexpr int kHeld = 4;  // vectors of lines held in registers: 16 lines
 
     static T load(const double* p) { return _mm256_load_pd(p); }
     static T loadu(const double* p) { return _mm256_loadu_pd(p); }
@@ -59,10 +59,10 @@ struct Avx2 {
 }  // namespace
 
 void sweepStaticAvx2(const Wavefront& f, Clip clip) {
-    if (clip == Clip::Exact) sweepDiagonals<Pair<Avx2>, false, true>(f);
-    else sweepDiagonals<Pair<Avx2>, false, false>(f);
+    if (clip == Clip::Exact) sweepDiagonals<Avx2, false, true>(f);
+    else sweepDiagonals<Avx2, false, false>(f);
 }
-void sweepPerturbationAvx2(const Wavefront& f) { sweepDiagonals<Pair<Avx2>, true, false>(f); }
+void sweepPerturbationAvx2(const Wavefront& f) { sweepDiagonals<Avx2, true, false>(f); }
 
 }  // namespace talwen::pressure::relaxation::detail
 

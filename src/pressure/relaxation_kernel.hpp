@@ -15,38 +15,6 @@ struct Flag {
     static constexpr bool value = B;
 };
 
-// Two vectors of V side by side as one of 2 V::N lanes, so that every path
-// works on whole cache lines of eight lanes.
-template <class V>
-struct Pair {
-    struct T {
-        typename V::T lo, hi;
-    };
-    struct M {
-        typename V::M lo, hi;
-    };
-    static constexpr int N = 2 * V::N;
-    static constexpr int kHeld = V::kHeld;
-
-    static T load(const double* p) { return {V::load(p), V::load(p + V::N)}; }
-    static T loadu(const double* p) { return {V::loadu(p), V::loadu(p + V::N)}; }
-    static void store(double* p, T v) {
-        V::store(p, v.lo);
-        V::store(p + V::N, v.hi);
-    }
-    static T set1(double a) { return {V::set1(a), V::set1(a)}; }
-    static T add(T a, T b) { return {V::add(a.lo, b.lo), V::add(a.hi, b.hi)}; }
-    static T sub(T a, T b) { return {V::sub(a.lo, b.lo), V::sub(a.hi, b.hi)}; }
-    static T mul(T a, T b) { return {V::mul(a.lo, b.lo), V::mul(a.hi, b.hi)}; }
-    static T clipMax(T a) { return {V::clipMax(a.lo), V::clipMax(a.hi)}; }
-    static T clipNegative(T a) { return {V::clipNegative(a.lo), V::clipNegative(a.hi)}; }
-    static T clearWhere(T m, T a) { return {V::clearWhere(m.lo, a.lo), V::clearWhere(m.hi, a.hi)}; }
-    static T select(M m, T y, T n) { return {V::select(m.lo, y.lo, n.lo), V::select(m.hi, y.hi, n.hi)}; }
-    static M lanes(int lo, int hi) { return {V::lanes(lo, hi), V::lanes(lo - V::N, hi - V::N)}; }
-    static T shiftIn(T before, T a) { return {V::shiftIn(before.hi, a.lo), V::shiftIn(a.lo, a.hi)}; }
-    static T shiftOut(T a, T after) { return {V::shiftOut(a.lo, a.hi), V::shiftOut(a.hi, after.lo)}; }
-};
-
 // V: a vector of V::N doubles (type V::T) with masks V::M, V::N lines of a
 // diagonal in its lanes:
 //  - load/store: aligned to V::N doubles;
@@ -225,7 +193,7 @@ inline void sweepHeld(const Wavefront& f) {
 // of lines.
 template <class V, bool Perturbation, bool ExactClip, int K = 1>
 inline void sweepInPlace(const Wavefront& f) {
-    static_assert(V::N == kLineDoubles, "a vector of every path is a cache line");
+    static_assert(kLineDoubles % V::N == 0, "the vectors of a path tile a cache line");
     if constexpr (K <= V::kHeld) {
         if ((f.lines + V::N - 1) / V::N == K) return sweepHeld<V, K, Perturbation, ExactClip>(f);
         return sweepInPlace<V, Perturbation, ExactClip, K + 1>(f);

@@ -34,7 +34,7 @@
 namespace talwen::pressure::relaxation::detail {
 
 // Doubles of a cache line: the lines of a diagonal are stored in whole cache
-// lines, lines 8c + 1 .. 8c + 8 on one, and every path sweeps them so.
+// lines, lines 8c + 1 .. 8c + 8 on one; a path's vectors tile them.
 inline constexpr int kLineDoubles = 8;
 
 struct Wavefront {

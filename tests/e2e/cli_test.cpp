@@ -307,6 +307,26 @@ TEST(RunJson, HoldsEveryResultAndPrintsToTheDigitsOfTheReports) {
     EXPECT_TRUE(dy["rotor_orbit"].is_null());
 }
 
+// The run record says what the pressure solutions used of the threads given:
+// threads at once and the largest crew on one wedge.
+TEST(RunJson, RecordsTheThreadsItsSolutionsUsed) {
+    const std::string name = "CYL2G001";
+    for (const int jobs : {1, 3}) {
+        WorkDir wd;
+        wd.putDataSet(name, referenceDataSet(name));
+        const auto r = wd.run(TALWEN_EXE, "run CYL2G001 -j " + std::to_string(jobs) + " --json -");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json run = json::parse(r.out).at("run");
+        EXPECT_EQ(run.at("threads"), jobs);
+        const int used = run.at("solve_threads"), crew = run.at("largest_crew");
+        EXPECT_GE(used, 1);
+        EXPECT_LE(used, jobs);
+        EXPECT_GE(crew, 1);
+        EXPECT_LE(crew, used);
+        EXPECT_TRUE(run.at("crews_stopped").is_boolean());
+    }
+}
+
 TEST(RunJson, AnAbortedRunGivesItsReasonAndTheInput) {
     WorkDir wd;
     wd.putDataSet("ABSOR002", referenceDataSet("ABSOR002"));

@@ -85,7 +85,7 @@ TEST(AtomicFile, AFailedStepLeavesTheOldFileAndNamesItWithTheReason) {
         fs::remove(wd.root() / "WYN" / "X.CHA");
     }
     EXPECT_NE(messageOf([&] { talwen::files::writeFile(wd.root() / "NOFOLDER" / "X", "x"); })
-                  .find("cannot create the temporary file"),
+                  .find("NOFOLDER/X: cannot create the file: No such file or directory (its temporary file "),
               std::string::npos);
 }
 

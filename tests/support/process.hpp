@@ -22,9 +22,11 @@ class Process {
 public:
     // Starts `exe args...` in `dir` with `env` ("NAME=value") added to the
     // environment; standard output and error go to out.txt and err.txt in `dir`.
+    // With a `tag`, they go to out<tag>.txt and err<tag>.txt (processes
+    // side by side in one folder).
     Process(const std::string& exe, const std::vector<std::string>& args, const std::filesystem::path& dir,
-            const std::vector<std::string>& env)
-        : dir_(dir) {
+            const std::vector<std::string>& env, const std::string& tag = "")
+        : dir_(dir), tag_(tag) {
         std::vector<std::string> argv{exe};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> av;
@@ -38,7 +40,7 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+        const std::string out = (dir / ("out" + tag + ".txt")).string(), err = (dir / ("err" + tag + ".txt")).string();
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const std::string cwd = dir.string();
@@ -57,6 +59,7 @@ public:
     Process& operator=(const Process&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void signal(int sig) const { ::kill(pid_, sig); }
 
     // The exit status, or -signal when a signal ended it.
@@ -69,11 +72,12 @@ public:
         return status_;
     }
 
-    std::filesystem::path out() const { return dir_ / "out.txt"; }
-    std::filesystem::path err() const { return dir_ / "err.txt"; }
+    std::filesystem::path out() const { return dir_ / ("out" + tag_ + ".txt"); }
+    std::filesystem::path err() const { return dir_ / ("err" + tag_ + ".txt"); }
 
 private:
     std::filesystem::path dir_;
+    std::string tag_;
     pid_t pid_ = -1;
     bool waited_ = false;
     int status_ = -1;
