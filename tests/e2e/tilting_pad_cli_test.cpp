@@ -87,6 +87,17 @@ TEST(TiltingPadCli, SweepsVaryThePads) {
     EXPECT_NE(readFile(w.root() / "preload.csv").find("PRELD(1)"), std::string::npos);
 }
 
+// The heat balance takes the pads' flows and friction: the oil warms, and
+// the checks see the pads' minimum film.
+TEST(TiltingPadCli, ThermalBalancesThePads) {
+    WorkDir w;
+    ASSERT_EQ(w.run(TALWEN_EXE, "new TP --tilting-pad --pads 5 --arc 60 --preload 0.3 --load 2500").status, 0);
+    const auto r = w.run(TALWEN_EXE, "thermal TP --inlet 40");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("converged"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("verdict: all checks passed"), std::string::npos) << r.out;
+}
+
 TEST(TiltingPadCli, NewRefusesPadsThatCannotBe) {
     WorkDir w;
     for (const char* options : {"--tilting-pad --pads 13", "--tilting-pad --pads 5 --arc 80",
