@@ -48,3 +48,13 @@ def test_pad_items_edit_and_sweep(pads):
     fixed = talwen.compute(talwen.read_data_set(reference_path("CYL2G001")))
     assert fixed.pads == [] and fixed.full_stiffness is None
     assert not math.isnan(fixed.eps)
+
+
+def test_study_and_pickling_keep_the_pads(pads):
+    import pickle
+    again = pickle.loads(pickle.dumps(pads))
+    assert again == pads and again.PIVOT == [225.0, 315.0, 405.0, 495.0]
+    res = talwen.study(pads, [{"PRELD(1)": 0.1}, {"PRELD(1)": 0.3}], jobs=2)
+    assert [r["completed"] for r in res] == [True, True]
+    # the second sample is the bearing as it is
+    assert res[1]["eps"] == pytest.approx(talwen.compute(pads).eps, rel=1e-12)

@@ -141,6 +141,8 @@ OperatingPoint tiltingPadOperatingPoint(const DataSet& ds, EventSink& events, co
     W.WY = tp.forceY * AL4 / sc.force;
     W.friction = tp.powerLoss / sc.powerLoss;
     W.flow = tp.oilFlow * AL4 / sc.flow;
+    W.inflow = tp.inflow * AL4 / sc.flow;
+    W.sideLeakage = tp.sideLeakage * AL4 / sc.flow;
     for (std::size_t i = 0; i < 2; ++i) {
         for (std::size_t j = 0; j < 2; ++j) {
             W.stiffness[i][j] = tp.stiffness[i][j] * AL4 / sc.stiffness;
@@ -169,8 +171,11 @@ OperatingPoint tiltingPadOperatingPoint(const DataSet& ds, EventSink& events, co
     r.fiDeg = op.FI / kDeg;
     r.powerLoss = tp.powerLoss;
     r.oilFlow = tp.oilFlow;
+    r.inflow = tp.inflow;
+    r.sideLeakage = tp.sideLeakage;
     r.pmax = tp.pmax;
     r.hmin = tp.hmin;
+    r.filmMinimum = tp.hmin;  // the pads' films stay above the floor: their search keeps them there
     r.forceX = tp.forceX;
     r.forceY = tp.forceY;
     r.SOZ = sc.loadNumber;

@@ -615,6 +615,9 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         pr.pmax = PMAX * d.scales.pressure;
         pr.pressureUnit = d.scales.pressure;
         const double flow = coefficients::PREDKO(wa.P, wa.H, wa.POM1, wa.POM2, w, DZ, NZ);
+        const coefficients::WedgeFlow flows = coefficients::wedgeFlow(wa.P, wa.H, wa.POM1, wa.POM2, w, DZ, NZ);
+        pr.inflow = d.scales.flow * std::max(flows.inflow, flows.sideLeakage) / AL4;
+        pr.sideLeakage = d.scales.flow * flows.sideLeakage / AL4;
         const double friction = coefficients::TARCIE(wa.P, wa.H, wa.POM2, wa.POM5, w, NZ);
         pr.oilFlow = d.scales.flow * flow / AL4;
         pr.powerLoss = friction * d.scales.powerLoss;
@@ -643,6 +646,8 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         tp.forceY += e.Fy;
         tp.powerLoss += pr.powerLoss;
         tp.oilFlow += pr.oilFlow;
+        tp.inflow += pr.inflow;
+        tp.sideLeakage += pr.sideLeakage;
         tp.hmin = std::min(tp.hmin, pr.hmin);
         tp.pmax = std::max(tp.pmax, pr.pmax);
         tp.pads.push_back(std::move(pr));

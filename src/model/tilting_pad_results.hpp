@@ -41,7 +41,9 @@ struct PadResult {
     double momentResidual = 0;    // that moment / (pad load · arc length) [-], 0 for a pad that carries nothing
     bool carriesLoad = true;      // false: its film force is below 1e-9 of the load
     double powerLoss = 0;         // [kW]
-    double oilFlow = 0;           // [m³/s]
+    double oilFlow = 0;           // [m³/s]: the smaller of the inflow and the side leakage
+    double inflow = 0;            // [m³/s] entering at the leading edge (or the side leakage when larger)
+    double sideLeakage = 0;       // [m³/s] out through the pad's edges along the axis
     // The equivalent fixed wedge: the journal and the moved bore centre in
     // units of the pad clearance, as a data set writes them.
     double wedgeEps = 0, wedgeGamDeg = 0, wedgeBoreX = 0, wedgeBoreY = 0;
@@ -61,6 +63,8 @@ struct TiltingPadPoint {
     double forceResidual = 0;       // |load + film force| / load [-] (0 when the load is 0)
     double powerLoss = 0;           // [kW]
     double oilFlow = 0;             // [m³/s]
+    double inflow = 0;              // [m³/s] entering the pads, summed
+    double sideLeakage = 0;         // [m³/s] out through the bush edges, summed
     double hmin = 0;                // [m]
     double pmax = 0;                // [Pa]
     double whirlRatio = 1;          // whirl frequency / shaft speed of the reduced coefficients

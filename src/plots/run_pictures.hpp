@@ -10,6 +10,8 @@ namespace talwen::plots::detail {
 std::string wedgePicture(const OperatingPoint& r, const FilmField& w, const std::string& title);
 std::string bearingPicture(const OperatingPoint& r, const std::string& title);
 std::string orbitPicture(const OperatingPoint& r, const std::string& title);
+// A tilting-pad bearing (r.tiltingPads): the pads at their tilt with their pressure.
+std::string padsPicture(const OperatingPoint& r, const std::string& title);
 
 // Where the film is thinnest: the wedge, the angle [rad] and the film [m].
 struct ThinnestFilm {

@@ -118,10 +118,11 @@ std::string detail::wedgePicture(const OperatingPoint& r, const FilmField& w, co
         c.text(xLabel, zLabel, f < 0.1 ? 0.0 : f > 0.9 ? 1.0 : 0.5, "p max", kBlack, 0.85);
     }
     c.box("bcnst", "bcnstv");
-    c.edgeText("t", 3.4, 0.5, 0.5, title + ": pressure field of wedge " + std::to_string(NKL), kBlack,
+    const std::string part = r.tiltingPads ? "pad" : "wedge";  // a tilting-pad bearing's wedges are its pads
+    c.edgeText("t", 3.4, 0.5, 0.5, title + ": pressure field of " + part + " " + std::to_string(NKL), kBlack,
                1.25);
     c.edgeText("t", 1.5, 0.5, 0.5,
-               "wedge " + degrees(phi0) + " .. " + degrees(phi1) + ",  p max = " +
+               part + " " + degrees(phi0) + " .. " + degrees(phi1) + ",  p max = " +
                    number(pWedge, 4) + " MPa,  h min = " + number(hMin, 4) + " µm",
                kBlack, 0.9);
     c.edgeText("l", 3.6, 0.5, 0.5, "axial position from mid-plane [mm]");
@@ -196,11 +197,20 @@ std::string detail::wedgePicture(const OperatingPoint& r, const FilmField& w, co
 std::vector<Picture> runPictures(const OperatingPoint& r, const std::string& name8) {
     const std::string title = plain(trimName(name8));
     std::vector<Picture> pictures;
+    const bool pads = r.tiltingPads != nullptr;
     for (const FilmField& w : r.wedges) {
         const std::string n = std::to_string(w.wedge);
-        pictures.push_back({"pressure_wedge" + n, "pressure field of wedge " + n, wedgePicture(r, w, title)});
+        if (pads) {
+            pictures.push_back({"pressure_pad" + n, "pressure field of pad " + n, wedgePicture(r, w, title)});
+        } else {
+            pictures.push_back({"pressure_wedge" + n, "pressure field of wedge " + n, wedgePicture(r, w, title)});
+        }
     }
-    pictures.push_back({"bearing", "the bearing seen along its axis", bearingPicture(r, title)});
+    if (pads) {
+        pictures.push_back({"pads", "the tilting pads at their tilt, with their pressure", padsPicture(r, title)});
+    } else {
+        pictures.push_back({"bearing", "the bearing seen along its axis", bearingPicture(r, title)});
+    }
     pictures.push_back({"orbit", r.dynamics.rotor ? "orbits of the journal and rotor centres" : "orbit of the journal centre",
                         orbitPicture(r, title)});
     return pictures;

@@ -59,10 +59,13 @@ TEST(TiltingPadCli, NewWritesPadsWhoseRunCarriesTheLoad) {
         const auto trailer = stamped.find("ZBIOR TP      .DAN");
         ASSERT_NE(trailer, std::string::npos);
         EXPECT_GT(stamped.find("TILTING PADS"), trailer);
-        // and a second run reads it the same
-        const auto again = w.run(TALWEN_EXE, "run TP --json again.json");
+        // and a second run reads it the same, drawing the pads at their tilt
+        fs::create_directory(w.root() / "pictures");
+        const auto again = w.run(TALWEN_EXE, "run TP --json again.json --plots pictures");
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(json::parse(readFile(w.root() / "again.json"))["si"], doc["si"]);
+        EXPECT_NE(readFile(w.root() / "pictures" / "TP_pads.svg").find("<svg"), std::string::npos);
+        EXPECT_TRUE(fs::exists(w.root() / "pictures" / "TP_pressure_pad4.svg"));
     }
 }
 
@@ -82,6 +85,17 @@ TEST(TiltingPadCli, SweepsVaryThePads) {
     const auto byPreload = w.run(TALWEN_EXE, "sweep TP --vary 'PRELD(1)=0:0.4:0.2' --csv preload.csv");
     ASSERT_EQ(byPreload.status, 0) << byPreload.err;
     EXPECT_NE(readFile(w.root() / "preload.csv").find("PRELD(1)"), std::string::npos);
+}
+
+// The heat balance takes the pads' flows and friction: the oil warms, and
+// the checks see the pads' minimum film.
+TEST(TiltingPadCli, ThermalBalancesThePads) {
+    WorkDir w;
+    ASSERT_EQ(w.run(TALWEN_EXE, "new TP --tilting-pad --pads 5 --arc 60 --preload 0.3 --load 2500").status, 0);
+    const auto r = w.run(TALWEN_EXE, "thermal TP --inlet 40");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("converged"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("verdict: all checks passed"), std::string::npos) << r.out;
 }
 
 TEST(TiltingPadCli, NewRefusesPadsThatCannotBe) {
