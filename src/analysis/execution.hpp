@@ -4,7 +4,7 @@
 // environment) and by the Python module (at import, from the environment,
 // and per call from `jobs`). It carries what every calculation of the
 // command shares: the threads it may use, the request to stop, the memory
-// budget of the grid arrays, the solver path and the progress callback. No
+// budget of its calculations, the solver path and the progress callback. No
 // layer below reads the environment for any of them.
 //
 // Who decides how many threads
@@ -60,7 +60,7 @@ private:
     std::atomic<unsigned> spare_{0};
 };
 
-// The budget of the grid arrays of one command unless set otherwise
+// The memory budget of one command unless set otherwise
 // (--memory-limit, TALWEN_MEMORY_LIMIT, talwen.set_memory_limit): 4 GiB.
 inline constexpr std::uint64_t kDefaultMemoryLimit = std::uint64_t{4} << 30;
 
@@ -80,7 +80,8 @@ using Progress = std::function<void(std::size_t done, std::size_t total)>;
 //                 come (and gives back when it ends).
 //   cancel        asks every calculation to stop early (each of its threads
 //                 looks at the token once per solver sweep).
-//   memoryLimit   the grid arrays of the calculations running at once.
+//   memoryLimit   what the calculations running at once allocate
+//                 (io/memory.hpp: checked before they start).
 //   solverPath    the relaxation kernels; none: the widest the processor
 //                 runs.
 //   progress      called after each calculation of a command of several.

@@ -2,10 +2,19 @@
 
 namespace talwen::analysis {
 
-TaskPool::TaskPool(unsigned threads) {
+TaskPool::TaskPool(unsigned threads, std::function<void()> atStart) {
     const unsigned extra = threads > 1 ? threads - 1 : 0;
     workers_.reserve(extra);
-    for (unsigned w = 1; w <= extra; ++w) workers_.emplace_back([this, w] { workerLoop(w); });
+    for (unsigned w = 1; w <= extra; ++w)
+        workers_.emplace_back([this, w, atStart] {
+            if (atStart) {
+                try {
+                    atStart();
+                } catch (...) {
+                }
+            }
+            workerLoop(w);
+        });
 }
 
 TaskPool::~TaskPool() {

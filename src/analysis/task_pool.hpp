@@ -24,7 +24,10 @@ namespace talwen::analysis {
 class TaskPool {
 public:
     // `threads` counts the calling thread: 1 runs every task on the caller.
-    explicit TaskPool(unsigned threads);
+    // Each thread the pool starts first calls `atStart` (when given), e.g.
+    // to take the scratch space of its tasks at once; what it throws is
+    // dropped (the tasks meet the same fault again).
+    explicit TaskPool(unsigned threads, std::function<void()> atStart = {});
     ~TaskPool();
     TaskPool(const TaskPool&) = delete;
     TaskPool& operator=(const TaskPool&) = delete;

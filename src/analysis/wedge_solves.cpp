@@ -117,7 +117,16 @@ void WedgeSolves::startThreadsWhenWorth(unsigned useful) {
     }
     if (pool_->threads() == threads_) return;
     pool_.reset();
-    pool_ = std::make_unique<TaskPool>(threads_);
+    // Every thread takes the relaxation layout of the largest wedge at once,
+    // as the calling thread: what the calculation holds is then what its
+    // memory estimate counts, however the solutions fall to the threads.
+    int mostRows = 0;
+    for (const Wedge& w : wedges_) mostRows = std::max(mostRows, w.NFI - 2);
+    const auto takeLayout = [rows = mostRows, lines = lim_.NZ - 1, path = lim_.path] {
+        pressure::relaxation::prepare(rows, lines, path);
+    };
+    takeLayout();
+    pool_ = std::make_unique<TaskPool>(threads_, takeLayout);
     while (scratch_.size() < threads_) scratch_.push_back(std::make_unique<Scratch>(d_.grid));
     // Wedges solved side by side each sweep a pressure array of their own:
     // neighbouring wedges' rows share cache lines in the global array.

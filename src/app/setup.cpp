@@ -56,7 +56,7 @@ std::vector<std::string> acceptValues(const DataSet& ds, std::string_view label,
                                       const analysis::ExecutionContext& context, unsigned concurrent) {
     input::validate(ds, label);
     std::vector<std::string> warnings = input::plausibilityWarnings(ds);
-    input::checkMemory(ds, context.memoryLimit, label, concurrent);
+    input::checkMemory(ds, context.memoryLimit, label, concurrent, context.threads, context.solverPath);
     testInternalFault();
     return warnings;
 }

@@ -244,7 +244,7 @@ Point computeSample(const DataSet& input, const Sample& sample, const ThermalMod
             }
         }
         input::validate(ds, "refused");
-        input::checkMemory(ds, exec.memoryLimit, "refused", concurrent);
+        input::checkMemory(ds, exec.memoryLimit, "refused", concurrent, exec.threads, exec.solverPath);
     } catch (const std::exception& e) {
         p.status = e.what();
         if (p.status.rfind("refused", 0) != 0) p.status = "refused: " + p.status;

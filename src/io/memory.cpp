@@ -4,27 +4,46 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "coefficients/coefficients.hpp"
 #include "io/text.hpp"
 
 namespace talwen::input {
 
-double gridBytes(const DataSet& ds) {
-    // Lines as the grid layout counts them, in double: no overflow whatever
-    // the data set says.
-    double totalLines = 0, mostLines = 0;
+namespace {
+
+// Values of the grid arrays of a calculation: the work arrays, and the
+// results that keep the pressure field; lines as the grid layout counts
+// them, in double: no overflow whatever the data set says.
+struct GridValues {
+    double work = 0, results = 0;
+    double totalLines = 0, mostLines = 0, axialLines = 0;
+};
+
+GridValues gridValues(const DataSet& ds) {
+    GridValues v;
     for (int k = 1; k <= ds.LKL && k <= kMaxWedges; ++k) {
         const double lines = static_cast<double>(ds.NPFI[static_cast<std::size_t>(k)]) + 1.0;
-        totalLines += lines;
-        mostLines = std::max(mostLines, lines);
+        v.totalLines += lines;
+        v.mostLines = std::max(v.mostLines, lines);
     }
-    const double axialLines = static_cast<double>(ds.NPZ) + 1.0;
-    // WorkArrays: six vectors over all lines, two scratch vectors, the global
-    // pressure field and seven per-wedge fields; the results keep one more
-    // copy of the pressure field (FilmField) and the film of every line.
-    const double values = 7.0 * totalLines + mostLines + axialLines + 2.0 * totalLines * axialLines +
-                          7.0 * mostLines * axialLines;
-    return values * static_cast<double>(sizeof(double));
+    v.axialLines = static_cast<double>(ds.NPZ) + 1.0;
+    // six vectors over all lines, a line's and an axial line's scratch, the
+    // pressure field and a wedge's pressure gradients
+    v.work = 6.0 * v.totalLines + v.mostLines + v.axialLines + v.totalLines * v.axialLines +
+             v.mostLines * v.axialLines;
+    // the pressure field, the film and the angle of every line, the axial
+    // positions
+    v.results = 2.0 * v.totalLines + v.axialLines + v.totalLines * v.axialLines;
+    return v;
+}
+
+}  // namespace
+
+double gridBytes(const DataSet& ds) {
+    const GridValues v = gridValues(ds);
+    return (v.work + v.results) * static_cast<double>(sizeof(double));
 }
 
 std::string bytesText(double bytes) {
@@ -43,15 +62,127 @@ std::string bytesText(double bytes) {
     return text;
 }
 
-void checkMemory(const DataSet& ds, std::uint64_t limitBytes, std::string_view label, unsigned concurrent) {
-    const double one = gridBytes(ds);
-    const double all = one * static_cast<double>(concurrent == 0 ? 1 : concurrent);
+namespace {
+
+// The solutions a film-force evaluation makes at once: a static one per
+// wedge, then one per wedge and motion of the journal.
+constexpr int kMotions = coefficients::kMotions;
+
+struct WedgeGrid {
+    int rows = 0, lines = 0;  // interior rows and lines of its solves
+};
+
+std::vector<WedgeGrid> wedgeGrids(const DataSet& ds) {
+    std::vector<WedgeGrid> grids;
+    for (int k = 1; k <= ds.LKL && k <= kMaxWedges; ++k) {
+        grids.push_back(WedgeGrid{ds.NPFI[static_cast<std::size_t>(k)] - 1, ds.NPZ});
+    }
+    return grids;
+}
+
+// The most the bands of the crews of one round of `tasks` solutions on
+// `threads` threads hold at once: the spare threads join the wedges as the
+// calculation gives them out, one at a time to the wedge with the most nodes
+// per thread that can take one more.
+double crewBytes(const std::vector<WedgeGrid>& grids, int perWedge, unsigned threads, pressure::relaxation::SolveKind kind,
+                 std::optional<pressure::relaxation::Path> path) {
+    namespace relaxation = pressure::relaxation;
+    const std::size_t tasks = grids.size() * static_cast<std::size_t>(perWedge);
+    if (grids.empty() || threads <= tasks) return 0;
+    std::vector<int> size(tasks, 1), most(tasks);
+    std::vector<double> weight(tasks);
+    for (std::size_t t = 0; t < tasks; ++t) {
+        const WedgeGrid& g = grids[t / static_cast<std::size_t>(perWedge)];
+        most[t] = relaxation::crewLimit(g.rows, g.lines, path);
+        weight[t] = static_cast<double>(g.rows) * g.lines;
+    }
+    for (std::size_t spare = threads - tasks; spare > 0; --spare) {
+        std::size_t best = tasks;
+        for (std::size_t t = 0; t < tasks; ++t) {
+            if (size[t] >= most[t]) continue;
+            if (best == tasks || weight[t] / size[t] > weight[best] / size[best]) best = t;
+        }
+        if (best == tasks) break;
+        ++size[best];
+    }
+    double bytes = 0;
+    for (std::size_t t = 0; t < tasks; ++t) {
+        if (size[t] < 2) continue;
+        const WedgeGrid& g = grids[t / static_cast<std::size_t>(perWedge)];
+        const relaxation::SolveMemory m = relaxation::solveMemory(g.rows, g.lines, size[t], path);
+        bytes += static_cast<double>(kind == relaxation::SolveKind::Static ? m.staticBands : m.bands);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+double calculationBytes(const DataSet& ds, unsigned threads, std::optional<pressure::relaxation::Path> path) {
+    namespace relaxation = pressure::relaxation;
+    if (ds.LKL == 0 && ds.NPAD >= 1) {
+        // A tilting-pad bearing: each pad a wedge of its own, its arrays
+        // kept for the results; the pads solved side by side on a thread
+        // each.
+        double kept = 0, dearest = 0;
+        for (int k = 1; k <= ds.NPAD && k <= kMaxPads; ++k) {
+            DataSet pad = ds;
+            pad.NPAD = 0;
+            pad.LKL = 1;
+            pad.NPFI = {};
+            pad.NPFI[1] = ds.NPFIP[static_cast<std::size_t>(k)];
+            const GridValues v = gridValues(pad);
+            kept += (v.work + v.results) * sizeof(double);
+            // a solving thread's layout and scratch arrays
+            dearest = std::max(dearest, static_cast<double>(relaxation::solveMemory(pad.NPFI[1] - 1, pad.NPZ, 1, path).scratch) +
+                                            (2.0 * v.mostLines * v.axialLines + v.mostLines) * sizeof(double));
+        }
+        const unsigned side = std::clamp(threads, 1u, static_cast<unsigned>(std::clamp(ds.NPAD, 1, kMaxPads)));
+        return kept + side * dearest;
+    }
+    const std::vector<WedgeGrid> grids = wedgeGrids(ds);
+    const GridValues v = gridValues(ds);
+    const double value = sizeof(double);
+    // a thread keeps the relaxation layout of the largest wedge it solved
+    double layout = 0;
+    for (const WedgeGrid& g : grids) {
+        layout = std::max(layout, static_cast<double>(relaxation::solveMemory(g.rows, g.lines, 1, path).scratch));
+    }
+    // no more threads than solutions at once
+    const auto useful = static_cast<unsigned>(std::max<std::size_t>(grids.size(), 1) * kMotions);
+    const unsigned t = std::clamp(threads, 1u, useful);
+    // While the wedges are solved: each thread's perturbation field, free
+    // term and line; with threads side by side a pressure field of each
+    // wedge's own, and the bands of the crews of the dearer round. The
+    // results come once those are given back.
+    double solving = t * (2.0 * v.mostLines * v.axialLines + v.mostLines) * value;
+    if (t > 1) {
+        solving += static_cast<double>(grids.size()) * v.totalLines * v.axialLines * value;
+        solving += std::max(crewBytes(grids, 1, t, relaxation::SolveKind::Static, path),
+                            crewBytes(grids, kMotions, t, relaxation::SolveKind::Perturbation, path));
+    }
+    return v.work * value + t * layout + std::max(solving, v.results * value);
+}
+
+void checkMemory(const DataSet& ds, std::uint64_t limitBytes, std::string_view label, unsigned concurrent,
+                 unsigned threads, std::optional<pressure::relaxation::Path> path) {
+    const unsigned together = concurrent == 0 ? 1 : concurrent;
+    const unsigned all = std::max(threads, together);
+    // `together` calculations share `all` threads, one each at first; the
+    // rest go to the calculations still running: the dearer of giving them
+    // all to one and spreading them evenly
+    const double one = calculationBytes(ds, 1, path);
+    const double allToOne = one * (together - 1) + calculationBytes(ds, all - together + 1, path);
+    const unsigned each = all / together, more = all % together;
+    const double spread = calculationBytes(ds, each + 1, path) * more + calculationBytes(ds, each, path) * (together - more);
+    const double total = std::max(allToOne, spread);
     const double limit = static_cast<double>(limitBytes);
-    if (!(all <= limit)) {
-        std::string msg = std::string(label) + ": the grid (NPFI, NPZ) needs " + bytesText(one);
-        if (concurrent > 1) msg += " per calculation, " + bytesText(all) + " for " + std::to_string(concurrent) + " at once";
-        msg += ", more than the memory limit of " + bytesText(limit) +
-               "; use a coarser grid or raise the limit (--memory-limit, TALWEN_MEMORY_LIMIT)";
+    if (!(total <= limit)) {
+        std::string msg = std::string(label) + ": the grid (NPFI, NPZ) needs " + bytesText(together > 1 ? one : total);
+        if (together > 1) {
+            msg += " per calculation, " + bytesText(total) + " for " + std::to_string(together) + " at once";
+        }
+        msg += " on " + std::to_string(all) + (all == 1 ? " thread" : " threads") + ", more than the memory limit of " +
+               bytesText(limit) + "; use a coarser grid or raise the limit (--memory-limit, TALWEN_MEMORY_LIMIT)";
         throw InputError(msg);
     }
 }

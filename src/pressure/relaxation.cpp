@@ -98,6 +98,16 @@ void sweepStaticPortable(const Wavefront& f, Clip clip) {
 }
 void sweepPerturbationPortable(const Wavefront& f) { sweepDiagonals<PortableLine, true, false>(f); }
 
+std::size_t layoutBytes(int nr, int nc, bool perturbation) {
+    // what Layout::shape() allocates
+    const std::size_t size = Diagonals::doubles(nr, nc);
+    std::size_t n = static_cast<std::size_t>(nr + nc + 2) * sizeof(long);  // the diagonals
+    n += (perturbation ? 3 : 1) * size * sizeof(double);                   // field (free term, frozen)
+    n += static_cast<std::size_t>(kCoefficients * 8 * coefficientCopy(nr)) * sizeof(double);
+    n += 2 * static_cast<std::size_t>(nr + 2) * sizeof(double);            // edge line, mid-plane
+    return n;
+}
+
 Layout& scratch() {
     thread_local Layout layout;
     return layout;
@@ -216,7 +226,9 @@ bool holdsNegativeZero(const Layout& L) {
 SolveStats staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
     Layout& L = detail::scratch();
     const int nr = p.IFK - p.IFP - 1, nc = p.NZ - 1;
-    L.shape(nr, nc, false);
+    // shaped for a perturbation too: what a thread holds does not depend on
+    // the kinds of solve it happened to make (solveMemory())
+    L.shape(nr, nc, true);
     const long ld = p.ldP;
     auto P = [&](int k, int j) -> double& { return p.P[(j - 1) * ld + (k - 1)]; };
     for (int a = 0; a <= nr + 1; ++a) {
@@ -338,19 +350,25 @@ SolveMemory solveMemory(int rows, int lines, int crewBands, std::optional<Path> 
         m.scratch = static_cast<std::size_t>(rows + 2 > 0 ? rows + 2 : 0) * sizeof(double);
         return m;
     }
-    Layout L;
-    L.shape(rows, lines, true);
-    m.scratch = L.bytes();
+    m.scratch = detail::layoutBytes(rows, lines, true);
     const int most = detail::bandsAtMost(rows, lines, bandNodes(use));
     const int bands = crewBands < most ? crewBands : most;
     if (bands >= 2) {
         m.bands = detail::bandsBytes(rows, lines, bands, SolveKind::Perturbation);
+        m.staticBands = detail::bandsBytes(rows, lines, bands, SolveKind::Static);
         for (int n = 0; n < bands; ++n) {
             const std::size_t one = detail::bandsBytes(rows, lines, bands, SolveKind::Perturbation, n);
             if (one > m.perBand) m.perBand = one;
         }
     }
     return m;
+}
+
+void prepare(int rows, int lines, std::optional<Path> path) {
+    if (resolve(path) == Path::Scalar || rows < 1 || lines < 1) return;
+    Layout& L = detail::scratch();
+    if (L.bytes() >= detail::layoutBytes(rows, lines, true)) return;
+    L.shape(rows, lines, true);
 }
 
 SolveStats solveStatic(const StaticProblem& p, std::optional<Path> path, Crew* crew) {

@@ -97,15 +97,26 @@ int crewLimit(int rows, int lines, std::optional<Path> path = std::nullopt);
 //  - scratch: held by each thread that solves such wedges (static and
 //    perturbation), kept for its later solves (a thread keeps what its
 //    largest wedge needed);
-//  - bands: held besides by the thread that leads a crew cutting the wedge
-//    into `crewBands` bands (nothing for one band); perBand: the largest.
-// Memory grows with rows x lines, not with the square of either.
+//  - bands: held besides, for the length of the solve, by the thread that
+//    leads a crew cutting the wedge into `crewBands` bands (nothing for one
+//    band), and given back when the solve ends; perBand: the largest;
+//    staticBands: the bands of a static solve (the perturbation's hold a
+//    free term and the frozen nodes besides).
+// Memory grows with rows x lines, not with the square of either. Computed
+// from the sizes: asking allocates nothing.
 struct SolveMemory {
     std::size_t scratch = 0;
     std::size_t bands = 0;
     std::size_t perBand = 0;
+    std::size_t staticBands = 0;
 };
 SolveMemory solveMemory(int rows, int lines, int crewBands = 1, std::optional<Path> path = std::nullopt);
+
+// Shapes the relaxation layout of this thread for wedges of up to `rows`
+// interior rows and `lines` interior lines now (solveMemory().scratch), as
+// its solves would: what a thread holds then does not depend on whether it
+// happened to solve. Results do not change.
+void prepare(int rows, int lines, std::optional<Path> path = std::nullopt);
 
 // The least nodes of a band on `path` (or the active path): about 10 us of
 // sweeping, as the bands hand rows to each other twice a sweep and a crew

@@ -369,6 +369,25 @@ void cutBands(Layout& L, int count, bool perturbation) {
 }  // namespace
 
 std::size_t bandsBytes(int nr, int nc, int count, SolveKind kind, int only) {
+    // what shapeBand() allocates, band by band
+    const auto fields = static_cast<std::size_t>(fieldsFor(count));
+    const std::size_t haloWidth = static_cast<std::size_t>(nc + 8) / 8 * 8;
+    std::size_t n = 0;
+    for (int b = 0; b < count; ++b) {
+        if (only >= 0 && b != only) continue;
+        int first = 0, rows = 0;
+        bandRows(nr, count, b, first, rows);
+        const std::size_t size = Diagonals::doubles(rows, nc);
+        n += static_cast<std::size_t>(rows + nc + 2) * sizeof(long);     // the diagonals
+        n += 2 * haloWidth * fields * sizeof(double);                    // the halos
+        n += fields * size * sizeof(double);                             // the fields
+        if (kind == SolveKind::Perturbation) n += 2 * size * sizeof(double);  // free term, frozen
+        n += static_cast<std::size_t>(rows + 2) * sizeof(double);        // the mid-plane copy
+    }
+    return n;
+}
+
+std::size_t cutBandsBytes(int nr, int nc, int count, SolveKind kind, int only) {
     std::size_t n = 0;
     for (int b = 0; b < count; ++b) {
         if (only >= 0 && b != only) continue;
@@ -396,6 +415,10 @@ SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, SolveKind k
         for (int a = 1; a <= B.rows; ++a)
             for (int b = 1; b <= L.nc; ++b) L.field[L.index(B.first + a, b)] = last[B.index(a, b)];
     }
+    // The bands go with the solve: what a thread keeps does not depend on
+    // whether it ever led a crew, so the memory of a calculation is known
+    // before it starts.
+    std::vector<Layout::Band>().swap(L.bands);
     result = L.field.data();
     return out;
 }

@@ -56,16 +56,26 @@ struct Diagonals {
 
     void shape(int nr, int nc) {
         fit(offset, static_cast<std::size_t>(nr + nc + 2));
+        size = walk(nr, nc, [&](int d, long at) { offset[static_cast<std::size_t>(d)] = at; });
+    }
+    // The doubles of a field of nr rows and nc lines, without shaping one.
+    static std::size_t doubles(int nr, int nc) {
+        return walk(nr, nc, [](int, long) {});
+    }
+    // Calls place(d, offset of diagonal d) for d = 0 .. nr + nc + 1; the
+    // doubles of the field.
+    template <class Place>
+    static std::size_t walk(int nr, int nc, Place place) {
         long total = 0;
         for (int d = 0; d <= nr + nc + 1; ++d) {
             // lines 1 + lo .. 1 + hi: rows d - 1 - lo down to d - 1 - hi
             const int lo = d - nr - 2 > 0 ? d - nr - 2 : 0;
             const int hi = d < nc - 1 ? d : nc - 1;
             const long first = lo / kLineDoubles, last = hi / kLineDoubles;
-            offset[static_cast<std::size_t>(d)] = total - first * kLineDoubles;
+            place(d, total - first * kLineDoubles);
             total += (last - first + 1) * kLineDoubles;
         }
-        size = static_cast<std::size_t>(total);
+        return static_cast<std::size_t>(total);
     }
     // node (a, b), b >= 1
     std::size_t index(int a, int b) const { return static_cast<std::size_t>(offset[static_cast<std::size_t>(a + b)] + b - 1); }
@@ -208,7 +218,15 @@ bool settled(SolveKind kind, const void* problem, int first, int last, const dou
              const MidPlaneLine& after);
 
 // Bytes of the bands of a crew of `count` on a wedge of nr rows and nc lines
-// (of band `only` alone when it is 0 or more), as relaxTogether cuts them.
+// (of band `only` alone when it is 0 or more), as relaxTogether cuts them:
+// computed from the sizes, nothing allocated. A crew's bands live for its
+// solve only.
 std::size_t bandsBytes(int nr, int nc, int count, SolveKind kind, int only = -1);
+// The same by cutting real bands and asking what they hold (for the tests).
+std::size_t cutBandsBytes(int nr, int nc, int count, SolveKind kind, int only = -1);
+
+// Bytes a layout shaped for a wedge of nr rows and nc lines holds (for a
+// perturbation: its free term and frozen nodes too), computed from the sizes.
+std::size_t layoutBytes(int nr, int nc, bool perturbation);
 
 }  // namespace talwen::pressure::relaxation::detail

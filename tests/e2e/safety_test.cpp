@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/execution.hpp"
+#include "io/memory.hpp"
+#include "io/reader.hpp"
 #include "support/process.hpp"
 #include "support/workdir.hpp"
 
@@ -457,22 +460,37 @@ TEST(StandardOutput, HoldsTheDocumentAloneWhenItIsTheFile) {
 // ---------------------------------------------- 10. unbounded grids --
 
 TEST(Memory, AGridBeyondTheBudgetIsRefusedBeforeAllocatingWithItsSize) {
+    namespace input = talwen::input;
+    // the estimate counts the threads of the command: the classic run's are
+    // the cores this process may use
+    const unsigned cores = talwen::analysis::usableCores();
+    const std::string onCores = " on " + std::to_string(cores) + (cores == 1 ? " thread" : " threads");
     Cyl2g c;
-    c.wd.putDataSet(c.name, edited(edited(c.text, "32 32", "20000 20000"), "10 1e-05 3000", "20000 1e-05 3000"));
+    const std::string big = edited(edited(c.text, "32 32", "20000 20000"), "10 1e-05 3000", "20000 1e-05 3000");
+    c.wd.putDataSet(c.name, big);
     const auto r = c.wd.run(TALWEN_EXE);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "talwen: DAN/CYL2G001.DAN: the grid (NPFI, NPZ) needs 32.8 GiB, more than the memory limit of "
-                     "4 GiB; use a coarser grid or raise the limit (--memory-limit, TALWEN_MEMORY_LIMIT)\n");
+    const double bigBytes = input::calculationBytes(input::DANE(big, "X").data, cores);
+    EXPECT_GT(bigBytes, input::gridBytes(input::DANE(big, "X").data));
+    EXPECT_EQ(r.err, "talwen: DAN/CYL2G001.DAN: the grid (NPFI, NPZ) needs " + input::bytesText(bigBytes) + onCores +
+                         ", more than the memory limit of 4 GiB; use a coarser grid or raise the limit "
+                         "(--memory-limit, TALWEN_MEMORY_LIMIT)\n");
 
     // a smaller budget refuses the reference grid; the budget for a sweep
     // counts the points computed at once
     Cyl2g small;
+    const talwen::DataSet reference = input::DANE(small.text, "X").data;
     Process p(TALWEN_EXE, {}, small.wd.root(), {"TALWEN_MEMORY_LIMIT=20K"});
     EXPECT_EQ(p.wait(), 2);
-    EXPECT_NE(readFile(p.err()).find("the grid (NPFI, NPZ) needs 35.1 KiB, more than the memory limit of 20 KiB"), std::string::npos);
+    EXPECT_NE(readFile(p.err()).find("the grid (NPFI, NPZ) needs " + input::bytesText(input::calculationBytes(reference, cores)) +
+                                     onCores + ", more than the memory limit of 20 KiB"),
+              std::string::npos)
+        << readFile(p.err());
     const auto s = small.wd.run(TALWEN_EXE, "sweep CYL2G001 --speed 1000:4000:1000 -j 4 --memory-limit 100K");
     EXPECT_EQ(s.status, 2);
-    EXPECT_NE(s.err.find("needs 35.1 KiB per calculation, 141 KiB for 4 at once, more than the memory limit of 100 KiB"),
+    const double one = input::calculationBytes(reference, 1);
+    EXPECT_NE(s.err.find("needs " + input::bytesText(one) + " per calculation, " + input::bytesText(4 * one) +
+                         " for 4 at once on 4 threads, more than the memory limit of 100 KiB"),
               std::string::npos)
         << s.err;
     EXPECT_EQ(small.wd.run(TALWEN_EXE, "run CYL2G001 --memory-limit 1M").status, 0);

@@ -358,7 +358,7 @@ TEST(Validate, RefusesGroovesGridsAndScalesBeyondWhatTheModelTakes) {
         {[](DataSet& d) { d.NPFI[2] = 1000000; }, ""},
         {[](DataSet& d) { d.NPFI[2] = 1000002; }, "record E item 2 (NPFI(2)) = 1000002: more than 1000000 intervals"},
         {[](DataSet& d) { d.NPZ = 2147483646; }, "record F item 1 (NPZ) = 2147483646: more than 1000000 intervals; "
-                                                 "the grid would need 5.7 TiB"},
+                                                 "the grid would need 2.6 TiB"},
         {[](DataSet& d) { d.OBR = 1e308; }, "the derived quantity OMEGA (angular speed) = inf"},
         {[](DataSet& d) { d.CR = 1e-300; }, "the derived quantity F0 (force unit L*D*ETA*OMEGA/WLUZ^2) = inf"},
         {[](DataSet& d) { d.D = 1e-320; }, "the derived quantity WLUZ (clearance ratio 2*CR/D) = inf"},
@@ -464,19 +464,35 @@ TEST(MemorySize, ReadsUnitsAsPowersOf1024AndRefusesTheRest) {
 TEST(MemoryBudget, CountsEveryGridArrayAndRefusesBeyondTheLimit) {
     DataSet d = reference("CYL2G001");  // 2 wedges of 33 lines, 11 axial lines
     const double lines = 66, most = 33, axial = 11;
-    EXPECT_EQ(gridBytes(d), 8 * (7 * lines + most + axial + 2 * lines * axial + 7 * most * axial));
+    // the work arrays, and the results' pressure field, film, angles and axial positions
+    EXPECT_EQ(gridBytes(d), 8 * (6 * lines + most + axial + lines * axial + most * axial) +
+                                8 * (2 * lines + axial + lines * axial));
+    // a calculation holds its grid arrays and each thread's scratch besides
+    const double one = calculationBytes(d, 1);
+    EXPECT_GT(one, gridBytes(d));
+    EXPECT_GT(calculationBytes(d, 2), one);
     EXPECT_NO_THROW(checkMemory(d, 1 << 20, "X"));
     EXPECT_EQ(messageOf([&] { checkMemory(d, 1 << 15, "X"); }),
-              "X: the grid (NPFI, NPZ) needs 35.1 KiB, more than the memory limit of 32 KiB; use a coarser grid or "
-              "raise the limit (--memory-limit, TALWEN_MEMORY_LIMIT)");
+              "X: the grid (NPFI, NPZ) needs " + bytesText(one) +
+                  " on 1 thread, more than the memory limit of 32 KiB; use a coarser grid or "
+                  "raise the limit (--memory-limit, TALWEN_MEMORY_LIMIT)");
+    // calculations side by side: one thread each, the command's threads
+    // beyond them joining the calculations still running
+    EXPECT_EQ(messageOf([&] { checkMemory(d, 1 << 15, "X", 3, 3); }),
+              "X: the grid (NPFI, NPZ) needs " + bytesText(one) + " per calculation, " + bytesText(3 * one) +
+                  " for 3 at once on 3 threads, more than the memory limit of 32 KiB; use a coarser grid or "
+                  "raise the limit (--memory-limit, TALWEN_MEMORY_LIMIT)");
+    EXPECT_NO_THROW(checkMemory(d, static_cast<std::uint64_t>(3 * one) + 1, "X", 3, 3));
+    EXPECT_THROW(checkMemory(d, static_cast<std::uint64_t>(3 * one) + 1, "X", 3, 8), InputError);
     // the largest grid validate lets through does not overflow the estimate
     d.NPFI = {0, 1000000, 1000000, 0, 0};
     d.NPZ = 1000000;
     EXPECT_GT(gridBytes(d), 1e13);
     const std::string huge = messageOf([&] { checkMemory(d, std::uint64_t{1} << 40, "X"); });
-    EXPECT_NE(huge.find("needs " + bytesText(gridBytes(d)) + ", more than the memory limit of 1 TiB"), std::string::npos)
+    EXPECT_NE(huge.find("needs " + bytesText(calculationBytes(d, 1)) + " on 1 thread, more than the memory limit of 1 TiB"),
+              std::string::npos)
         << huge;
-    EXPECT_EQ(bytesText(gridBytes(d)), "80.0 TiB");
+    EXPECT_EQ(bytesText(gridBytes(d)), "36.4 TiB");
     EXPECT_EQ(bytesText(1023), "1023 bytes");
     EXPECT_EQ(bytesText(4.0 * (1 << 30)), "4 GiB");
     EXPECT_EQ(bytesText(1.5 * (1 << 20)), "1.5 MiB");

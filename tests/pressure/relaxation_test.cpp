@@ -422,9 +422,10 @@ TEST(SolverCounters, SORAndSOR1CountEveryNodeUpdateOfEverySweep) {
 }  // namespace
 
 // What solveMemory() says a solve allocates is what the solves of a fresh
-// thread leave allocated: a static and a perturbation solve of the grid, and
-// then the bands of a crew. Over a table of grids from a few nodes to long
-// and wide wedges.
+// thread leave allocated: a static and a perturbation solve of the grid; the
+// bands of a crew are what cutting them really holds, and a crew's solve
+// leaves nothing of them behind. Over a table of grids from a few nodes to
+// long and wide wedges.
 struct MemoryCase {
     const char* name;
     int rowsP, NZ;
@@ -455,7 +456,18 @@ TEST_P(SolveMemory, IsWhatTheSolvesOfAThreadAllocate) {
         }).join();
         const relaxation::SolveMemory m = relaxation::solveMemory(rows, lines, bands, path);
         EXPECT_EQ(alone, m.scratch) << relaxation::name(path);
-        EXPECT_EQ(together, m.scratch + m.bands) << relaxation::name(path) << ", " << bands << " bands";
+        EXPECT_EQ(together, m.scratch) << relaxation::name(path) << ", " << bands << " bands: the bands stayed";
+        for (relaxation::SolveKind kind : {relaxation::SolveKind::Static, relaxation::SolveKind::Perturbation}) {
+            EXPECT_EQ(relaxation::detail::bandsBytes(rows, lines, bands, kind),
+                      relaxation::detail::cutBandsBytes(rows, lines, bands, kind))
+                << relaxation::name(path) << ", " << bands << " bands";
+            for (int n = 0; n < bands; ++n)
+                EXPECT_EQ(relaxation::detail::bandsBytes(rows, lines, bands, kind, n),
+                          relaxation::detail::cutBandsBytes(rows, lines, bands, kind, n));
+        }
+        if (bands >= 2) {
+            EXPECT_EQ(m.bands, relaxation::detail::cutBandsBytes(rows, lines, bands, relaxation::SolveKind::Perturbation));
+        }
         EXPECT_LE(m.perBand * static_cast<std::size_t>(bands), m.bands + m.bands / 2);
         if (bands < 2) {
             EXPECT_EQ(m.bands, 0u);
