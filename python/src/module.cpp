@@ -176,6 +176,7 @@ py::list padList(const TiltingPadPoint& p) {
         d["carries_load"] = pad.carriesLoad;
         d["power_loss"] = pad.powerLoss * 1000.0;
         d["oil_flow"] = pad.oilFlow;
+        d["pivot_deflection_m"] = pad.pivotDeflection;
         out.append(d);
     }
     return out;

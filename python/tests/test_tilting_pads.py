@@ -58,3 +58,20 @@ def test_study_and_pickling_keep_the_pads(pads):
     assert [r["completed"] for r in res] == [True, True]
     # the second sample is the bearing as it is
     assert res[1]["eps"] == pytest.approx(talwen.compute(pads).eps, rel=1e-12)
+
+
+def test_pivot_springs_are_an_item(pads):
+    rigid = talwen.compute(pads)
+    # left out, the pivots are rigid; one pad's stiffness set by its item, the others stay rigid
+    assert pads.PIVK == [] and all(p.pivot_deflection_m == 0.0 for p in rigid.pads)
+    assert pads.replace(**{"PIVK(2)": 1e9}).PIVK == [0.0, 1e9, 0.0, 0.0]
+    elastic = talwen.compute(pads.replace(PIVK=[4e8] * 4))
+    assert elastic.completed, elastic.reason
+    # each pad on its spring adds a radial motion to the full matrices
+    assert elastic.full_stiffness.shape == (10, 10)
+    assert elastic.pads[0].pivot_deflection_m > 0.0
+    # softer supports: the journal sinks further, the bearing is less stiff
+    assert elastic.eps > rigid.eps
+    assert abs(elastic.stiffness[1, 1]) < abs(rigid.stiffness[1, 1])
+    points = talwen.sweep(pads, **{"PIVK(1)": [1e8, 1e9]})
+    assert [p["status"] for p in points] == ["completed", "completed"]

@@ -14,8 +14,9 @@
 // follow the journal with δ = −Z_pp⁻¹·Z_pj·(x, y), and the film force on the
 // journal is (Z_jj − Z_jp·Z_pp⁻¹·Z_pj)·(x, y) =: (K_r + iω·C_r)·(x, y).
 // The pads' rows are decoupled from each other (each pad's film sees only
-// the journal and its own tilt), so Z_pp is diagonal; the routine still
-// eliminates it as a full block.
+// the journal and its own tilt), so Z_pp is diagonal per pad; a pad on an
+// elastic pivot also has its radial motion (massless, I = 0, the spring in
+// K), coupled with its tilt. The routine eliminates Z_pp as a full block.
 #pragma once
 
 #include <vector>

@@ -140,6 +140,7 @@ json padsInputJson(const DataSet& ds) {
                         {"PRELD", ds.PRELD[K]},
                         {"PADJ_kg_m2", ds.PADJ[K]},
                         {"NPFIP", ds.NPFIP[K]}});
+        if (ds.PIVK[K] != 0.0) pads.back()["PIVK_N_m"] = ds.PIVK[K];
     }
     return pads;
 }
@@ -178,6 +179,7 @@ void addTiltingPads(json& j, const TiltingPadPoint& p) {
                         {"carries_load", pad.carriesLoad},
                         {"power_loss_kW", pad.powerLoss},
                         {"oil_flow_m3_s", pad.oilFlow}});
+        if (!p.radialPads.empty()) pads.back()["pivot_deflection_m"] = pad.pivotDeflection;
     }
     j["pads"] = std::move(pads);
     j["tilting_pad_bearing"] = {{"eps", p.eps},
@@ -189,6 +191,13 @@ void addTiltingPads(json& j, const TiltingPadPoint& p) {
                                                 "[N] and film moment on each pad [N m]"},
                                 {"full_stiffness", matrixJson(p.fullStiffness)},
                                 {"full_damping", matrixJson(p.fullDamping)}};
+    if (!p.radialPads.empty()) {
+        j["tilting_pad_bearing"]["coordinates"] =
+            "x [m], y [m], tilt of pad 1 .. NPAD [rad], radial motion of each pad in radial_pads [m]; rows: film "
+            "force x, y [N], film moment on each pad [N m], force on each of those pads along its pivot line [N], "
+            "the pivot spring included";
+        j["tilting_pad_bearing"]["radial_pads"] = p.radialPads;
+    }
 }
 
 }  // namespace

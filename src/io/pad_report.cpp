@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace talwen::report {
 
@@ -13,15 +14,18 @@ std::string line(const char* format, auto... values) {
     return std::string(buffer) + '\n';
 }
 
-std::string matrix(const SquareMatrix& m, const char* what) {
+std::string matrix(const SquareMatrix& m, const char* what, const std::vector<int>& radialPads) {
+    const int tilts = m.n - 2 - static_cast<int>(radialPads.size());
     std::string t = line("%s", what);
     std::string head = "            ";
     for (int j = 0; j < m.n; ++j) {
         char name[32];
         if (j < 2) {
             std::snprintf(name, sizeof name, "%12s", j == 0 ? "x" : "y");
-        } else {
+        } else if (j < 2 + tilts) {
             std::snprintf(name, sizeof name, "%8s %-3d", "tilt", j - 1);
+        } else {
+            std::snprintf(name, sizeof name, "%8s %-3d", "radial", radialPads[static_cast<std::size_t>(j - 2 - tilts)]);
         }
         head += name;
     }
@@ -30,8 +34,10 @@ std::string matrix(const SquareMatrix& m, const char* what) {
         char name[32];
         if (i < 2) {
             std::snprintf(name, sizeof name, "  %-10s", i == 0 ? "x" : "y");
-        } else {
+        } else if (i < 2 + tilts) {
             std::snprintf(name, sizeof name, "  pad %-6d", i - 1);
+        } else {
+            std::snprintf(name, sizeof name, "  radial %-3d", radialPads[static_cast<std::size_t>(i - 2 - tilts)]);
         }
         std::string row = name;
         for (int j = 0; j < m.n; ++j) {
@@ -74,6 +80,12 @@ std::string padReport(std::string_view name8, const DataSet& ds, const TiltingPa
     }
     t += "\n  pad   force on the pivot [N]: x          y\n";
     for (const PadResult& pad : p.pads) t += line("  %3d %20.4e %12.4e", pad.pad, pad.pivotForceX, pad.pivotForceY);
+    if (!p.radialPads.empty()) {
+        t += "\n  pad   pivot stiffness [N/m]   pivot deflection [m] (outwards)\n";
+        for (const PadResult& pad : p.pads) {
+            t += line("  %3d %22.4e %22.4e", pad.pad, ds.PIVK[static_cast<std::size_t>(pad.pad)], pad.pivotDeflection);
+        }
+    }
     t += line("\nReduced to the journal at %.4g times the shaft speed (the pads following with their inertia)",
               p.whirlRatio);
     t += "  derivatives of the film force, as the fixed bores' C11 .. D22\n";
@@ -83,8 +95,12 @@ std::string padReport(std::string_view name8, const DataSet& ds, const TiltingPa
               p.damping[0][1], p.damping[1][0], p.damping[1][1]);
     t += "\nFull matrices over the journal (x, y [m]) and the tilts [rad]: rows the film force [N] on the\n"
          "journal and the film moment [N m] on each pad\n";
-    t += matrix(p.fullStiffness, "  stiffness");
-    t += matrix(p.fullDamping, "  damping");
+    if (!p.radialPads.empty()) {
+        t += "  then the radial motion [m] of each pad on a pivot spring: rows the force [N] on that pad along\n"
+             "  its pivot line, the spring included\n";
+    }
+    t += matrix(p.fullStiffness, "  stiffness", p.radialPads);
+    t += matrix(p.fullDamping, "  damping", p.radialPads);
     t += "\nThe stability of a rotor on tilting pads follows from the eigenvalues of rotor and pads together\n"
          "(the full matrices with the pads' inertia), not from the reduced coefficients alone.\n";
     return t;

@@ -28,6 +28,7 @@ struct PadResult {
     double pivotDeg = 0;          // angle of the pivot [deg]
     double padClearance = 0;      // machined clearance c_p [m]
     double tiltRad = 0;           // tilt about the pivot [rad], positive in the direction of rotation
+    double pivotDeflection = 0;   // radial deflection of the pivot spring [m], outwards (0 for a rigid pivot)
     double loadN = 0;             // film force on the pad [N]
     double loadAngleDeg = 0;      // direction in which the film pushes the pad [deg]
     double pivotForceX = 0;       // force of the pad on its pivot, x [N]
@@ -70,12 +71,15 @@ struct TiltingPadPoint {
     double whirlRatio = 1;          // whirl frequency / shaft speed of the reduced coefficients
     Matrix2 stiffness{};            // reduced at the whirl frequency [N/m], as the fixed bores' C11 ..
     Matrix2 damping{};              // [N·s/m], as D11 ..
-    // Full matrices over (x [m], y [m], tilt of pad 1 .. NPAD [rad]): the
-    // derivatives of (film force x, y [N], film moment on each pad about its
-    // pivot [N·m]), in the sign of the fixed bores' coefficients.
+    // Full matrices over (x [m], y [m], tilt of pad 1 .. NPAD [rad], then
+    // the radial motion [m] of each pad in radialPads): the derivatives of
+    // (film force x, y [N], film moment on each pad about its pivot [N·m],
+    // force on each of those pads along its pivot line [N], the pivot spring
+    // included), in the sign of the fixed bores' coefficients.
     SquareMatrix fullStiffness;
     SquareMatrix fullDamping;
-    std::vector<double> padInertia;  // [kg·m²] per pad, for the reduction
+    std::vector<int> radialPads;     // pads on a pivot spring (PIVK > 0), in order
+    std::vector<double> padInertia;  // [kg·m²] per coordinate after x, y (0 for a radial motion), for the reduction
     std::vector<PadResult> pads;
 };
 

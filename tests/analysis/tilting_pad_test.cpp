@@ -367,3 +367,66 @@ TEST(TiltingPad, AnImpossibleEquilibriumEndsWithAReason) {
 }
 
 }  // namespace
+
+// Pivot springs. A very stiff spring is the rigid pivot; one loaded pad on a
+// spring k carries the same load with the same film as on a rigid pivot,
+// only moved out by W/k, and its film and spring act in series: at any whirl
+// frequency the journal's impedance Z = K + iω·C (film sign, so −Z is what
+// the journal feels) obeys 1/(−Z_spring) = 1/(−Z_rigid) + 1/k.
+TEST(TiltingPad, AVeryStiffPivotIsTheRigidPivot) {
+    for (const Layout& l : {kLayouts[0], kLayouts[2], kLayouts[4]}) {
+        SCOPED_TRACE(describe(l));
+        const DataSet rigid = bearing(l);
+        DataSet stiff = rigid;
+        for (int k = 1; k <= l.pads; ++k) stiff.PIVK[static_cast<std::size_t>(k)] = 1e17;
+        const TiltingPadPoint a = solved(rigid), b = solved(stiff);
+        EXPECT_NEAR(b.eps, a.eps, 1e-6 * a.eps);
+        EXPECT_NEAR(b.attitudeDeg, a.attitudeDeg, 1e-4);
+        EXPECT_NEAR(b.hmin, a.hmin, 1e-6 * a.hmin);
+        ASSERT_EQ(b.radialPads.size(), static_cast<std::size_t>(l.pads));
+        ASSERT_EQ(b.fullStiffness.n, 2 + 2 * l.pads);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const auto I = static_cast<std::size_t>(i), J = static_cast<std::size_t>(j);
+                EXPECT_NEAR(b.stiffness[I][J], a.stiffness[I][J], 1e-5 * largestDirect(a.stiffness));
+                EXPECT_NEAR(b.damping[I][J], a.damping[I][J], 1e-5 * largestDirect(a.damping));
+            }
+        for (int k = 0; k < l.pads; ++k) {
+            const auto K = static_cast<std::size_t>(k);
+            EXPECT_NEAR(b.pads[K].tiltRad, a.pads[K].tiltRad, 1e-6 * std::fabs(a.pads[K].tiltRad) + 1e-12);
+            EXPECT_LT(b.pads[K].pivotDeflection, 1e-12);
+        }
+    }
+}
+
+TEST(TiltingPad, APivotSpringActsInSeriesWithTheFilm) {
+    Layout one{1, 100, 0.5, 0.0, true, 0.5};
+    const DataSet rigid = bearing(one, 2000);
+    for (const double whirl : {0.0, 1.0, 2.5}) {
+        for (const double spring : {2e8, 2e7}) {
+            SCOPED_TRACE("whirl " + std::to_string(whirl) + ", k " + std::to_string(spring));
+            DataSet r = rigid, s = rigid;
+            r.WHIRL = s.WHIRL = whirl;
+            s.PIVK[1] = spring;
+            const TiltingPadPoint a = solved(r), b = solved(s);
+            ASSERT_TRUE(a.outcome.completed() && b.outcome.completed());
+            // the same film, the pad and the journal moved down by W/k
+            EXPECT_NEAR(b.pads[0].pivotDeflection, 2000.0 / spring, 1e-5 * 2000.0 / spring);
+            EXPECT_NEAR(b.hmin, a.hmin, 1e-5 * a.hmin);
+            EXPECT_NEAR(b.pads[0].tiltRad, a.pads[0].tiltRad, 1e-5 * std::fabs(a.pads[0].tiltRad) + 1e-12);
+            const double ya = a.eps * std::sin(a.gamDeg * kPi / 180) * rigid.CR;
+            const double yb = b.eps * std::sin(b.gamDeg * kPi / 180) * rigid.CR;
+            EXPECT_NEAR(yb - ya, -2000.0 / spring, 1e-4 * 2000.0 / spring);
+            const double w = std::max(whirl, 1e-9 / (kPi * 100.0)) * kPi * 3000 / 30;
+            const std::complex<double> Za(a.stiffness[1][1], w * a.damping[1][1]);
+            const std::complex<double> Zb(b.stiffness[1][1], w * b.damping[1][1]);
+            const std::complex<double> series = -1.0 / (-1.0 / Za + 1.0 / spring);
+            EXPECT_NEAR(std::abs(Zb - series), 0.0, 1e-4 * std::abs(series));
+            // a softer support: the quasi-static direct stiffness falls (at a
+            // whirl the spring also turns film damping into stiffness)
+            if (whirl == 0.0) {
+                EXPECT_GT(b.stiffness[1][1], a.stiffness[1][1]);
+            }
+        }
+    }
+}
