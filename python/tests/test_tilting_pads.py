@@ -75,3 +75,20 @@ def test_pivot_springs_are_an_item(pads):
     assert abs(elastic.stiffness[1, 1]) < abs(rigid.stiffness[1, 1])
     points = talwen.sweep(pads, **{"PIVK(1)": [1e8, 1e9]})
     assert [p["status"] for p in points] == ["completed", "completed"]
+
+
+def test_rotor_on_the_pads_is_stable_by_its_eigenvalues(pads):
+    r = talwen.compute(pads.replace(PADJ=[2e-4] * 4))
+    s = r.pad_stability
+    assert s["computed"] and s["stable"]
+    assert s["rotor_mass"] == pytest.approx(2500.0 / 9.81)
+    roots = s["roots"]
+    assert roots[0] == complex(s["growth_rate"], s["whirl_frequency"])
+    assert all(z.real < 0 for z in roots) and 0 < s["whirl_ratio"] < 1
+    # each root makes K + sC - s^2 M singular (the full matrices in the film's sign, the default)
+    K, C = r.full_stiffness, r.full_damping
+    M = np.diag([s["rotor_mass"]] * 2 + [2e-4] * (K.shape[0] - 2))
+    for z in roots[:2]:
+        sv = np.linalg.svd(K + z * C - z * z * M, compute_uv=False)
+        assert sv[-1] < 1e-8 * sv[0]
+    assert talwen.compute(talwen.read_data_set(reference_path("CYL2G001"))).pad_stability is None

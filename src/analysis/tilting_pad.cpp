@@ -9,6 +9,7 @@
 #include "analysis/wedge_solves.hpp"
 #include "coefficients/coefficients.hpp"
 #include "dynamics/pad_reduction.hpp"
+#include "dynamics/rotor_pads.hpp"
 #include "film/viscosity.hpp"
 #include "model/constants.hpp"
 #include "model/work_arrays.hpp"
@@ -22,6 +23,8 @@ std::size_t at(int k) { return static_cast<std::size_t>(k); }
 // A pad whose film force is below this share of the load carries nothing
 // (an unloaded pad of a bearing without preload: its film diverges).
 constexpr double kUnloadedShare = 1e-9;
+
+constexpr double kGravity = 9.81;  // [m/s²]: the rotor's mass is the load / g
 
 double padClearance(const DataSet& ds, int pad) { return ds.CR / (1.0 - ds.PRELD[at(pad)]); }
 
@@ -762,6 +765,18 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         dynamics::reduceToJournal(tp.fullStiffness, tp.fullDamping, tp.padInertia, ds.WHIRL * OMEGA);
     tp.stiffness = red.stiffness;
     tp.damping = red.damping;
+
+    // The rigid rotor whose weight this bearing carries (m = W/g, as the
+    // fixed bores' dynamics take it) on the journal, with the pads.
+    std::vector<bool> keep(static_cast<std::size_t>(size), true);
+    for (int k = 1; k <= N; ++k) {
+        if (tp.pads[at(k - 1)].carriesLoad) continue;
+        keep[at(k + 1)] = false;
+        for (std::size_t r = 0; r < tp.radialPads.size(); ++r)
+            if (tp.radialPads[r] == k) keep[at(N + 2) + r] = false;
+    }
+    tp.stability = dynamics::rotorPadStability(tp.fullStiffness, tp.fullDamping, tp.padInertia, keep,
+                                               ds.WZ / kGravity, OMEGA);
     return sol;
 }
 

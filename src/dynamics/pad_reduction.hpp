@@ -19,6 +19,7 @@
 // K), coupled with its tilt. The routine eliminates Z_pp as a full block.
 #pragma once
 
+#include <complex>
 #include <vector>
 
 #include "model/results.hpp"
@@ -37,5 +38,14 @@ struct ReducedCoefficients {
 // journal's velocity, taken at ω → 0 from a small ω).
 ReducedCoefficients reduceToJournal(const SquareMatrix& K, const SquareMatrix& C,
                                     const std::vector<double>& inertia, double omega);
+
+// The same reduction at a complex frequency s [1/s] (a motion q·e^(s·t)):
+// Z(s) = K + s·C − s²·I and the journal's impedance
+// Z_jj − Z_jp·Z_pp⁻¹·Z_pj, by rows; at s = iω it is K_r + iω·C_r above. A
+// root s of the rotor on the pads (det(Z_r(s) − m·s²) = 0) is a root of the
+// full system: the reduction holds at the mode's own complex frequency, not
+// at its whirl frequency alone. False when Z_pp(s) is singular.
+bool journalImpedance(const SquareMatrix& K, const SquareMatrix& C, const std::vector<double>& inertia,
+                      std::complex<double> s, std::complex<double> (&Z)[2][2]);
 
 }  // namespace talwen::dynamics

@@ -191,6 +191,28 @@ void addTiltingPads(json& j, const TiltingPadPoint& p) {
                                                 "[N] and film moment on each pad [N m]"},
                                 {"full_stiffness", matrixJson(p.fullStiffness)},
                                 {"full_damping", matrixJson(p.fullDamping)}};
+    {
+        const RotorPadStability& s = p.stability;
+        json st{{"computed", s.computed}};
+        if (!s.computed) {
+            st["reason"] = s.reason;
+        } else {
+            json roots = json::array();
+            for (const std::complex<double> r : s.roots) roots.push_back({r.real(), r.imag()});
+            st.update({{"method", "eigenvalues of a rigid rotor (mass = load / g) with the pads, full matrices"},
+                       {"stable", s.stable},
+                       {"rotor_mass_kg", s.rotorMass},
+                       {"second_order_coordinates", s.secondOrder},
+                       {"first_order_coordinates", s.firstOrder},
+                       {"growth_rate_1_s", s.growthRate},
+                       {"whirl_frequency_rad_s", s.whirlFrequency},
+                       {"whirl_ratio", s.whirlRatio},
+                       {"damping_ratio", s.dampingRatio},
+                       {"log_decrement", s.whirlFrequency > 0.0 ? json(s.logDecrement) : json(nullptr)},
+                       {"roots_1_s", std::move(roots)}});
+        }
+        j["tilting_pad_bearing"]["stability"] = std::move(st);
+    }
     if (!p.radialPads.empty()) {
         j["tilting_pad_bearing"]["coordinates"] =
             "x [m], y [m], tilt of pad 1 .. NPAD [rad], radial motion of each pad in radial_pads [m]; rows: film "

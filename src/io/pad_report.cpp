@@ -1,5 +1,6 @@
 #include "io/pad_report.hpp"
 
+#include <complex>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,6 +104,33 @@ std::string padReport(std::string_view name8, const DataSet& ds, const TiltingPa
     t += matrix(p.fullDamping, "  damping", p.radialPads);
     t += "\nThe stability of a rotor on tilting pads follows from the eigenvalues of rotor and pads together\n"
          "(the full matrices with the pads' inertia), not from the reduced coefficients alone.\n";
+    const RotorPadStability& s = p.stability;
+    t += "\nStability: a rigid rotor on the journal with the pads, eigenvalues s of det(K + s C - s^2 M) = 0\n"
+         "  (the .DYN report's stability limit uses the reduced synchronous coefficients; for tilting pads\n"
+         "  this is the stability result)\n";
+    if (!s.computed) {
+        t += "  not computed: " + s.reason + '\n';
+        return t;
+    }
+    t += line("  rotor mass on this bearing       %10.4e kg (the load / g)", s.rotorMass);
+    t += line("  coordinates                      %d with mass or inertia, %d of the first order", s.secondOrder,
+              s.firstOrder);
+    t += line("  least damped mode                s = %.6e %+.6e i 1/s", s.growthRate, s.whirlFrequency);
+    t += line("  whirl frequency                  %10.4e rad/s (%.4f times the shaft speed)", s.whirlFrequency,
+              s.whirlRatio);
+    if (s.whirlFrequency > 0.0) {
+        t += line("  damping ratio                    %10.4f   logarithmic decrement %.4f", s.dampingRatio,
+                  s.logDecrement);
+    } else {
+        t += line("  damping ratio                    %10.4f   (no whirl: a creeping mode)", s.dampingRatio);
+    }
+    t += line("  at %.6g rpm the rotor is %s", ds.OBR,
+              s.stable ? "STABLE (every root decays)" : "UNSTABLE (a root grows)");
+    t += "  roots (Im s >= 0), least damped first: Re s [1/s]   Im s [rad/s]   damping ratio\n";
+    for (const std::complex<double> r : s.roots) {
+        const double zeta = std::abs(r) > 0.0 ? -r.real() / std::abs(r) : 0.0;
+        t += line("    %14.6e %14.6e %10.4f", r.real(), r.imag(), zeta);
+    }
     return t;
 }
 

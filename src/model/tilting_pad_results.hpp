@@ -3,6 +3,8 @@
 // full (journal and every pad's tilt) and reduced to the journal alone.
 #pragma once
 
+#include <complex>
+#include <string>
 #include <vector>
 
 #include "model/outcome.hpp"
@@ -52,6 +54,27 @@ struct PadResult {
     double pressureUnit = 0;      // P0 of the pad [Pa]
 };
 
+// The free vibration of a rigid rotor on the bearing with its pads: the
+// roots s [1/s] of det(K + s·C − s²·M) = 0 over the full coordinates, M the
+// rotor's mass on the journal and the pads' inertia (a coordinate without
+// mass is of the first order). A mode decays as e^(Re s·t) and whirls at
+// Im s.
+struct RotorPadStability {
+    bool computed = false;        // false: not asked for, or the system could not be formed (reason below)
+    std::string reason;           // why not, when not computed
+    double rotorMass = 0;         // [kg] on this bearing: the load / g
+    int secondOrder = 0;          // coordinates with mass or inertia
+    int firstOrder = 0;           // coordinates without (pads with PADJ = 0, radial pivot motions)
+    std::vector<std::complex<double>> roots;  // every root with Im s ≥ 0, the least damped first [1/s]
+    // The least damped mode (the smallest damping ratio).
+    double growthRate = 0;        // Re s [1/s]: < 0 decays
+    double whirlFrequency = 0;    // Im s [rad/s]
+    double whirlRatio = 0;        // Im s / shaft angular speed
+    double dampingRatio = 0;      // −Re s / |s|
+    double logDecrement = 0;      // −2π·Re s / Im s (infinite for a root without whirl)
+    bool stable = false;          // every root has Re s < 0
+};
+
 // A tilting-pad bearing at its operating point.
 struct TiltingPadPoint {
     Outcome outcome;
@@ -81,6 +104,7 @@ struct TiltingPadPoint {
     std::vector<int> radialPads;     // pads on a pivot spring (PIVK > 0), in order
     std::vector<double> padInertia;  // [kg·m²] per coordinate after x, y (0 for a radial motion), for the reduction
     std::vector<PadResult> pads;
+    RotorPadStability stability;
 };
 
 }  // namespace talwen

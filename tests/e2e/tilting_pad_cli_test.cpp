@@ -55,6 +55,15 @@ TEST(TiltingPadCli, NewWritesPadsWhoseRunCarriesTheLoad) {
         const std::string report = w.report("TP      ", ".PAD");
         EXPECT_NE(report.find("tilting-pad journal bearing"), std::string::npos);
         EXPECT_NE(report.find("eigenvalues of rotor and pads"), std::string::npos);
+        // the rotor on the pads, by its eigenvalues: stable, its least damped mode a whirl below the speed
+        EXPECT_NE(report.find("the rotor is STABLE"), std::string::npos) << report;
+        const json& st = doc["tilting_pad_bearing"]["stability"];
+        EXPECT_TRUE(st["stable"].get<bool>());
+        EXPECT_GT(st["damping_ratio"].get<double>(), 0.0);
+        EXPECT_GT(st["whirl_ratio"].get<double>(), 0.0);
+        EXPECT_LT(st["whirl_ratio"].get<double>(), 1.0);
+        EXPECT_LT(st["growth_rate_1_s"].get<double>(), 0.0);
+        EXPECT_EQ(st["roots_1_s"][0][0].get<double>(), st["growth_rate_1_s"].get<double>());
         const std::string stamped = readFile(w.root() / "DAN" / "TP      .DAN");
         const auto trailer = stamped.find("ZBIOR TP      .DAN");
         ASSERT_NE(trailer, std::string::npos);
