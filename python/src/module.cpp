@@ -176,9 +176,30 @@ py::list padList(const TiltingPadPoint& p) {
         d["carries_load"] = pad.carriesLoad;
         d["power_loss"] = pad.powerLoss * 1000.0;
         d["oil_flow"] = pad.oilFlow;
+        d["pivot_deflection_m"] = pad.pivotDeflection;
         out.append(d);
     }
     return out;
+}
+
+// The eigenvalue stability of the rotor on the pads.
+py::dict padStability(const RotorPadStability& s) {
+    py::dict d;
+    d["computed"] = s.computed;
+    d["reason"] = s.computed ? py::object(py::none()) : py::object(py::str(s.reason));
+    d["stable"] = s.stable;
+    d["rotor_mass"] = s.rotorMass;
+    d["second_order"] = s.secondOrder;
+    d["first_order"] = s.firstOrder;
+    d["growth_rate"] = s.growthRate;
+    d["whirl_frequency"] = s.whirlFrequency;
+    d["whirl_ratio"] = s.whirlRatio;
+    d["damping_ratio"] = s.dampingRatio;
+    d["log_decrement"] = s.logDecrement;
+    py::array_t<std::complex<double>> roots(static_cast<py::ssize_t>(s.roots.size()));
+    for (std::size_t i = 0; i < s.roots.size(); ++i) roots.mutable_at(static_cast<py::ssize_t>(i)) = s.roots[i];
+    d["roots"] = roots;
+    return d;
 }
 
 py::list lines(const std::string& text) {
@@ -293,6 +314,7 @@ py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::Ca
         d["pads"] = py::list();
         d["full_stiffness"] = py::none();
         d["full_damping"] = py::none();
+        d["pad_stability"] = py::none();
         return d;
     }
     // a tilting-pad bearing: its pads and the full matrices over (x, y,
@@ -302,6 +324,7 @@ py::dict pointDict(const DataSet& ds, const OperatingPoint& op, const report::Ca
         op.tiltingPads ? py::object(squareMatrix(op.tiltingPads->fullStiffness, sign)) : py::object(py::none());
     d["full_damping"] =
         op.tiltingPads ? py::object(squareMatrix(op.tiltingPads->fullDamping, sign)) : py::object(py::none());
+    d["pad_stability"] = op.tiltingPads ? py::object(padStability(op.tiltingPads->stability)) : py::object(py::none());
     d["stiffness"] = matrix(r.stiffness, sign);
     d["damping"] = matrix(r.damping, sign);
     py::array_t<std::complex<double>> roots(dyn.M);

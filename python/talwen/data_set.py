@@ -12,11 +12,13 @@ ITEMS = tuple(_core.items())
 _BY_NAME = {item[0]: item for item in ITEMS}
 MAX_WEDGES = 4
 MAX_PADS = 12
-# The items of a tilting-pad bearing (records I and J after record H): per-pad
-# lists hold one value per pad; a data set without them is a fixed bore.
-_PER_PAD = {item[0] for item in ITEMS if item[1] == "J"}
+# The items of a tilting-pad bearing (records I, J and the optional K after
+# record H): per-pad lists hold one value per pad; a data set without them is
+# a fixed bore. PIVK, the pivots' stiffness, may be left empty: rigid pivots.
+_PER_PAD = {item[0] for item in ITEMS if item[1] in "JK"}
 _PAD_DEFAULTS = {item[0]: ([] if item[3] else (0 if item[2] else 1.0 if item[0] == "WHIRL" else 0.0))
-                 for item in ITEMS if item[1] in "IJ"}
+                 for item in ITEMS if item[1] in "IJK"}
+_OPTIONAL_PER_PAD = {item[0] for item in ITEMS if item[1] == "K"}
 
 
 def _most(name):
@@ -123,6 +125,8 @@ class DataSet:
             setattr(self, name, value)
             return
         values = self._items[name]
+        if name in _OPTIONAL_PER_PAD and len(values) <= index < self._items["NPAD"]:
+            values.extend([0.0] * (self._items["NPAD"] - len(values)))  # the others stay rigid
         if index >= len(values):
             raise IndexError(f"item {key}: the data set has {len(values)} wedges")
         values[index] = _check_value(key, value, _BY_NAME[name][2], self.label)

@@ -105,6 +105,8 @@ class OperatingPoint(_Record):
         values["pads"] = [Pad(p) for p in values.get("pads", [])]
         values.setdefault("full_stiffness", None)
         values.setdefault("full_damping", None)
+        # the rotor on the pads, from the eigenvalues (None for a fixed bore)
+        values.setdefault("pad_stability", None)
         for key in ("journal_orbit", "rotor_orbit"):
             if values[key] is not None:
                 values[key] = Orbit(values[key])

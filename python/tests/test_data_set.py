@@ -26,9 +26,9 @@ def ds():
 
 
 def test_every_item_by_its_data_set_name(ds):
-    assert ITEM_NAMES[:3] == ["WZ", "ALFW", "EPS"] and ITEM_NAMES[35] == "MI" and len(ITEM_NAMES) == 44
+    assert ITEM_NAMES[:3] == ["WZ", "ALFW", "EPS"] and ITEM_NAMES[35] == "MI" and len(ITEM_NAMES) == 45
     # then the pads of a tilting-pad bearing: none in a fixed bore
-    assert ITEM_NAMES[36:] == ["NPAD", "WHIRL", "PADARC", "PIVOT", "POFF", "PRELD", "PADJ", "NPFIP"]
+    assert ITEM_NAMES[36:] == ["NPAD", "WHIRL", "PADARC", "PIVOT", "POFF", "PRELD", "PADJ", "NPFIP", "PIVK"]
     assert ds.NPAD == 0 and ds.PRELD == [] and ds.WHIRL == 1.0
     assert (ds.WZ, ds.ALFW, ds.OBR, ds.CR, ds.LKL, ds.NPZ, ds.MI) == (5000.0, 270.0, 3000.0, 1e-4, 2, 10, 0.0)
     # per-wedge items: 0-based lists of LKL values, wedge 1 first

@@ -58,3 +58,37 @@ def test_study_and_pickling_keep_the_pads(pads):
     assert [r["completed"] for r in res] == [True, True]
     # the second sample is the bearing as it is
     assert res[1]["eps"] == pytest.approx(talwen.compute(pads).eps, rel=1e-12)
+
+
+def test_pivot_springs_are_an_item(pads):
+    rigid = talwen.compute(pads)
+    # left out, the pivots are rigid; one pad's stiffness set by its item, the others stay rigid
+    assert pads.PIVK == [] and all(p.pivot_deflection_m == 0.0 for p in rigid.pads)
+    assert pads.replace(**{"PIVK(2)": 1e9}).PIVK == [0.0, 1e9, 0.0, 0.0]
+    elastic = talwen.compute(pads.replace(PIVK=[4e8] * 4))
+    assert elastic.completed, elastic.reason
+    # each pad on its spring adds a radial motion to the full matrices
+    assert elastic.full_stiffness.shape == (10, 10)
+    assert elastic.pads[0].pivot_deflection_m > 0.0
+    # softer supports: the journal sinks further, the bearing is less stiff
+    assert elastic.eps > rigid.eps
+    assert abs(elastic.stiffness[1, 1]) < abs(rigid.stiffness[1, 1])
+    points = talwen.sweep(pads, **{"PIVK(1)": [1e8, 1e9]})
+    assert [p["status"] for p in points] == ["completed", "completed"]
+
+
+def test_rotor_on_the_pads_is_stable_by_its_eigenvalues(pads):
+    r = talwen.compute(pads.replace(PADJ=[2e-4] * 4))
+    s = r.pad_stability
+    assert s["computed"] and s["stable"]
+    assert s["rotor_mass"] == pytest.approx(2500.0 / 9.81)
+    roots = s["roots"]
+    assert roots[0] == complex(s["growth_rate"], s["whirl_frequency"])
+    assert all(z.real < 0 for z in roots) and 0 < s["whirl_ratio"] < 1
+    # each root makes K + sC - s^2 M singular (the full matrices in the film's sign, the default)
+    K, C = r.full_stiffness, r.full_damping
+    M = np.diag([s["rotor_mass"]] * 2 + [2e-4] * (K.shape[0] - 2))
+    for z in roots[:2]:
+        sv = np.linalg.svd(K + z * C - z * z * M, compute_uv=False)
+        assert sv[-1] < 1e-8 * sv[0]
+    assert talwen.compute(talwen.read_data_set(reference_path("CYL2G001"))).pad_stability is None

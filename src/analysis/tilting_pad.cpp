@@ -9,6 +9,7 @@
 #include "analysis/wedge_solves.hpp"
 #include "coefficients/coefficients.hpp"
 #include "dynamics/pad_reduction.hpp"
+#include "dynamics/rotor_pads.hpp"
 #include "film/viscosity.hpp"
 #include "model/constants.hpp"
 #include "model/work_arrays.hpp"
@@ -22,6 +23,8 @@ std::size_t at(int k) { return static_cast<std::size_t>(k); }
 // A pad whose film force is below this share of the load carries nothing
 // (an unloaded pad of a bearing without preload: its film diverges).
 constexpr double kUnloadedShare = 1e-9;
+
+constexpr double kGravity = 9.81;  // [m/s²]: the rotor's mass is the load / g
 
 double padClearance(const DataSet& ds, int pad) { return ds.CR / (1.0 - ds.PRELD[at(pad)]); }
 
@@ -100,6 +103,17 @@ struct Tangent {
 Tangent tangentOf(const DataSet& ds, int pad) {
     const double phi = ds.PIVOT[at(pad)] * kDeg;
     return {-std::sin(phi), std::cos(phi)};
+}
+
+// nᵀ·J_f·n: the pad's radial stiffness along its pivot line with its tilt
+// following (J_f = J − (J·t)(tᵀ·J)/(tᵀ·J·t)), in the film's sign.
+double followingRadial(const Matrix2& J, const Tangent& t, double nx, double ny) {
+    const double Jt0 = J[0][0] * t.x + J[0][1] * t.y, Jt1 = J[1][0] * t.x + J[1][1] * t.y;
+    const double tJ0 = t.x * J[0][0] + t.y * J[1][0], tJ1 = t.x * J[0][1] + t.y * J[1][1];
+    const double tJt = t.x * Jt0 + t.y * Jt1;
+    const double nJn = nx * (J[0][0] * nx + J[0][1] * ny) + ny * (J[1][0] * nx + J[1][1] * ny);
+    if (tJt == 0.0) return nJn;
+    return nJn - (nx * Jt0 + ny * Jt1) * (tJ0 * nx + tJ1 * ny) / tJt;
 }
 
 // The range of T [c_b] over which the film of pad k stays thicker than
@@ -399,6 +413,9 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         const Tangent t = tangentOf(ds, k);
         T.push_back(-(t.x * x + t.y * y));
     }
+    // Radial deflection of each pivot [m], outwards along n(φ_p): 0 for a
+    // rigid pivot.
+    std::vector<double> U(at(N), 0.0);
 
     // The pads at their tilts for the journal at (px, py), side by side.
     std::vector<PadEvaluation> ev(at(N));
@@ -407,13 +424,34 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
     TaskPool pool(std::clamp(exec.threads, 1u, static_cast<unsigned>(N)));
     const double tolMoment = 0.1 * ds.DOKW;
     bool scanFirst = false;  // the search ends with every pad's root picked by the scan
-    const auto balancePads = [&](double px, double py, std::vector<double>& tilts) {
+    // A pad on a pivot of stiffness k_piv sits out along its pivot line by
+    // u = P/k_piv, P the film force on it along n (outwards): its film sees
+    // the journal at (x, y) − u·n/c_b. Newton's method on k_piv·u − P(u) = 0
+    // with dP/du = nᵀ·J_f·n (J_f the pad's stiffness with its tilt
+    // following, ≤ 0 for a pad that carries), each step a tilt search.
+    const auto balancePads = [&](double px, double py, std::vector<double>& tilts, std::vector<double>& shifts) {
         pool.run(at(N), [&](std::size_t i, unsigned) {
             const CancelScope scope(exec.cancel);
             const int k = static_cast<int>(i) + 1;
             failed[i] = 0;
-            if (!padTilt(ds, k, px, py, tilts[i], tolMoment, scanFirst, exec.cancel, ev[i], solves[i]))
-                failed[i] = ev[i].outcome.completed() ? 2 : 1;
+            const double spring = ds.PIVK[at(k)];
+            const Tangent t = tangentOf(ds, k);
+            const double nx = t.y, ny = -t.x;  // n(φ_p)
+            for (int step = 0;; ++step) {
+                const double u = spring > 0.0 ? shifts[i] : 0.0;
+                if (!padTilt(ds, k, px - u * nx / cb, py - u * ny / cb, tilts[i], tolMoment, scanFirst, exec.cancel,
+                             ev[i], solves[i])) {
+                    failed[i] = ev[i].outcome.completed() ? 2 : 1;
+                    return;
+                }
+                if (!(spring > 0.0)) return;
+                const PadEvaluation& e = ev[i];
+                const double P = -(nx * e.Fx + ny * e.Fy);
+                const double r = spring * u - P;
+                if (std::fabs(r) <= tolMoment * std::fabs(P) || step >= 60) return;
+                const double dP = followingRadial(e.J, t, nx, ny);
+                shifts[i] = u - r / (spring - std::min(dP, 0.0));
+            }
         });
         for (int k = 1; k <= N; ++k)
             if (failed[at(k - 1)] != 0) return k;
@@ -443,7 +481,7 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         }
     };
 
-    if (const int k = balancePads(x, y, T)) return padStop(k, 0);
+    if (const int k = balancePads(x, y, T, U)) return padStop(k, 0);
     double rx = 0, ry = 0;
     imbalance(rx, ry);
     const int limit = std::max(ds.ISOM, 1);
@@ -470,9 +508,17 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
             const double Jt[2] = {J[0][0] * t.x + J[0][1] * t.y, J[1][0] * t.x + J[1][1] * t.y};
             const double tJ[2] = {t.x * J[0][0] + t.y * J[1][0], t.x * J[0][1] + t.y * J[1][1]};
             const double tJt = t.x * Jt[0] + t.y * Jt[1];
+            double Jf[2][2];
             for (int i = 0; i < 2; ++i)
-                for (int j = 0; j < 2; ++j)
-                    A[i][j] += cb * (J[at(i)][at(j)] - (tJt != 0.0 ? Jt[i] * tJ[j] / tJt : 0.0));
+                for (int j = 0; j < 2; ++j) Jf[i][j] = J[at(i)][at(j)] - (tJt != 0.0 ? Jt[i] * tJ[j] / tJt : 0.0);
+            // a pivot spring in series: J_f + (J_f·n)(nᵀ·J_f)/(k_piv − nᵀ·J_f·n)
+            const double spring = ds.PIVK[at(k)];
+            const double nx = t.y, ny = -t.x;
+            const double Jn[2] = {Jf[0][0] * nx + Jf[0][1] * ny, Jf[1][0] * nx + Jf[1][1] * ny};
+            const double nJ[2] = {nx * Jf[0][0] + ny * Jf[1][0], nx * Jf[0][1] + ny * Jf[1][1]};
+            const double series = spring > 0.0 ? spring - (nx * Jn[0] + ny * Jn[1]) : 0.0;
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j) A[i][j] += cb * (Jf[i][j] + (series > 0.0 ? Jn[i] * nJ[j] / series : 0.0));
         }
         // The step solves A·d = −r in the least-squares sense, damped a
         // little (Levenberg–Marquardt): a direction in which the pads give
@@ -502,6 +548,7 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         }
         const double before = std::hypot(rx, ry);
         const std::vector<double> fromT = T;
+        const std::vector<double> fromU = U;
         const double fromX = x, fromY = y;
         // Armijo's test: a step of length λ (of the Newton step) must lower
         // the imbalance by a quarter of λ at least; otherwise λ is halved.
@@ -509,12 +556,13 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         // the full step overshoots to and fro, and the shorter ones land.
         bool accepted = false;
         double best = before, bestX = fromX, bestY = fromY;
-        std::vector<double> bestT;
+        std::vector<double> bestT, bestU;
         bool lastIsBest = false;
         double lambda = 1.0;
         for (int tries = 0; tries < 16 && !accepted; ++tries, dx *= 0.5, dy *= 0.5, lambda *= 0.5) {
             std::vector<double> trialT = fromT;
-            const int k = balancePads(fromX + dx, fromY + dy, trialT);
+            std::vector<double> trialU = fromU;
+            const int k = balancePads(fromX + dx, fromY + dy, trialT, trialU);
             lastIsBest = false;
             if (k != 0) {
                 if (failed[at(k - 1)] == 2 || ev[at(k - 1)].outcome.status == Status::StartInsideBush) continue;
@@ -528,6 +576,7 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
                 bestX = fromX + dx;
                 bestY = fromY + dy;
                 bestT = trialT;
+                bestU = trialU;
                 lastIsBest = true;
             }
             if (now <= (1.0 - 0.25 * lambda) * before) accepted = true;
@@ -536,8 +585,9 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
             x = bestX;
             y = bestY;
             T = bestT;
+            U = bestU;
             if (!lastIsBest) {
-                if (const int k = balancePads(x, y, T)) return padStop(k, iter);
+                if (const int k = balancePads(x, y, T, U)) return padStop(k, iter);
             }
             imbalance(rx, ry);
             accepted = true;
@@ -557,7 +607,7 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
     // Confirmed with every pad's root picked by the scan; when that moves a
     // pad to another root, the search goes on from there.
     scanFirst = true;
-    if (const int k = balancePads(x, y, T)) return padStop(k, iter);
+    if (const int k = balancePads(x, y, T, U)) return padStop(k, iter);
     imbalance(rx, ry);
     }
     tp.iterations = iter;
@@ -588,6 +638,7 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         pr.pivotDeg = a.pivot;
         pr.padClearance = d.geometry.clearance;
         pr.tiltRad = tiltOf(ds, k, T[at(k - 1)]);
+        pr.pivotDeflection = ds.PIVK[at(k)] > 0.0 ? U[at(k - 1)] : 0.0;
         pr.loadN = std::hypot(e.Fx, e.Fy);
         pr.loadAngleDeg = wrapDeg(std::atan2(-e.Fy, -e.Fx) / kDeg);
         pr.pivotForceX = -e.Fx;
@@ -654,9 +705,37 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
     }
     tp.forceResidual = loaded ? std::hypot(rx, ry) / ds.WZ : 0.0;
 
-    // Full matrices over (x, y, δ_1 .. δ_N) in metres and radians.
-    tp.fullStiffness = SquareMatrix(N + 2);
-    tp.fullDamping = SquareMatrix(N + 2);
+    // Full matrices over (x, y, δ_1 .. δ_N) in metres and radians, then the
+    // radial motion u [m] of each pad on a pivot spring (outwards along
+    // n(φ_p); it moves the film as the journal moving by −u·n does), whose
+    // rows hold the film force on the pad along n and the spring, −k_piv.
+    for (int k = 1; k <= N; ++k)
+        if (ds.PIVK[at(k)] > 0.0) tp.radialPads.push_back(k);
+    const int size = N + 2 + static_cast<int>(tp.radialPads.size());
+    tp.fullStiffness = SquareMatrix(size);
+    tp.fullDamping = SquareMatrix(size);
+    for (std::size_t r = 0; r < tp.radialPads.size(); ++r) {
+        const int k = tp.radialPads[r];
+        const PadEvaluation& e = ev[at(k - 1)];
+        const Tangent t = tangentOf(ds, k);
+        const double nx = t.y, ny = -t.x;
+        const double Lk = lever(ds, k);
+        const int p = k + 1;
+        const int q = N + 2 + static_cast<int>(r);
+        for (int pass = 0; pass < 2; ++pass) {
+            const Matrix2& J = pass == 0 ? e.J : e.B;
+            SquareMatrix& M = pass == 0 ? tp.fullStiffness : tp.fullDamping;
+            const double Jn0 = J[0][0] * nx + J[0][1] * ny, Jn1 = J[1][0] * nx + J[1][1] * ny;
+            const double nJ0 = nx * J[0][0] + ny * J[1][0], nJ1 = nx * J[0][1] + ny * J[1][1];
+            M(0, q) = -Jn0;
+            M(1, q) = -Jn1;
+            M(p, q) = -Lk * (t.x * Jn0 + t.y * Jn1);
+            M(q, 0) = -nJ0;
+            M(q, 1) = -nJ1;
+            M(q, p) = -Lk * (nJ0 * t.x + nJ1 * t.y);
+            M(q, q) = nx * Jn0 + ny * Jn1 - (pass == 0 ? ds.PIVK[at(k)] : 0.0);
+        }
+    }
     for (int k = 1; k <= N; ++k) {
         const PadEvaluation& e = ev[at(k - 1)];
         const Tangent t = tangentOf(ds, k);
@@ -679,12 +758,25 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         }
         tp.padInertia.push_back(ds.PADJ[at(k)]);
     }
+    tp.padInertia.resize(static_cast<std::size_t>(size - 2), 0.0);  // the pads' radial motions: massless
     tp.whirlRatio = ds.WHIRL;
     const double OMEGA = kPi * ds.OBR * 0.03333333333333333;
     const dynamics::ReducedCoefficients red =
         dynamics::reduceToJournal(tp.fullStiffness, tp.fullDamping, tp.padInertia, ds.WHIRL * OMEGA);
     tp.stiffness = red.stiffness;
     tp.damping = red.damping;
+
+    // The rigid rotor whose weight this bearing carries (m = W/g, as the
+    // fixed bores' dynamics take it) on the journal, with the pads.
+    std::vector<bool> keep(static_cast<std::size_t>(size), true);
+    for (int k = 1; k <= N; ++k) {
+        if (tp.pads[at(k - 1)].carriesLoad) continue;
+        keep[at(k + 1)] = false;
+        for (std::size_t r = 0; r < tp.radialPads.size(); ++r)
+            if (tp.radialPads[r] == k) keep[at(N + 2) + r] = false;
+    }
+    tp.stability = dynamics::rotorPadStability(tp.fullStiffness, tp.fullDamping, tp.padInertia, keep,
+                                               ds.WZ / kGravity, OMEGA);
     return sol;
 }
 

@@ -47,6 +47,18 @@
 // that raises the residual or puts the journal into a pad is halved. With a
 // load of 0 the journal stays at its start position and only the tilts are
 // sought.
+//
+// Elastic pivots (PIVK(k) > 0, record K; 0 = rigid): pad k moves outwards
+// along its pivot line n = n(φ_p) by u = P/k_piv, P = −n·F_k the film force
+// on the pad along that line, and its film sees the journal at
+// (x, y) − u·n/c_b. Each pad's u is found by Newton's method on
+// k_piv·u − P(u) = 0 with dP/du = nᵀ·J_f·n (J_f its stiffness with its tilt
+// following), every step a search of its tilt; the journal's Newton step
+// takes J_f + (J_f·n)(nᵀ·J_f)/(k_piv − nᵀ·J_f·n), the pad and its spring in
+// series. The full matrices get the radial motion u of each elastic pad as
+// one more (massless) coordinate after the tilts — rather than a series
+// combination of the 2 × 2 matrices, which would hold at one frequency only —
+// with the spring, −k_piv, on its diagonal of the stiffness.
 #pragma once
 
 #include <string>

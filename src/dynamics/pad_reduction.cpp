@@ -76,4 +76,29 @@ ReducedCoefficients reduceToJournal(const SquareMatrix& K, const SquareMatrix& C
     return out;
 }
 
+bool journalImpedance(const SquareMatrix& K, const SquareMatrix& C, const std::vector<double>& inertia,
+                      std::complex<double> s, std::complex<double> (&out)[2][2]) {
+    const int n = K.n;
+    const int m = n - 2;
+    const auto Z = [&](int i, int j) {
+        Complex z = K(i, j) + s * C(i, j);
+        if (i == j && i >= 2) z -= s * s * inertia[static_cast<std::size_t>(i - 2)];
+        return z;
+    };
+    std::vector<Complex> App(static_cast<std::size_t>(m * m)), Bpj(static_cast<std::size_t>(m * 2));
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < m; ++j) App[static_cast<std::size_t>(i * m + j)] = Z(i + 2, j + 2);
+        for (int j = 0; j < 2; ++j) Bpj[static_cast<std::size_t>(i * 2 + j)] = Z(i + 2, j);
+    }
+    if (m > 0 && !solve(App, Bpj, m, 2)) return false;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            Complex z = Z(i, j);
+            for (int k = 0; k < m; ++k) z -= Z(i, k + 2) * Bpj[static_cast<std::size_t>(k * 2 + j)];
+            out[i][j] = z;
+        }
+    }
+    return true;
+}
+
 }  // namespace talwen::dynamics

@@ -14,10 +14,12 @@
 // follow the journal with δ = −Z_pp⁻¹·Z_pj·(x, y), and the film force on the
 // journal is (Z_jj − Z_jp·Z_pp⁻¹·Z_pj)·(x, y) =: (K_r + iω·C_r)·(x, y).
 // The pads' rows are decoupled from each other (each pad's film sees only
-// the journal and its own tilt), so Z_pp is diagonal; the routine still
-// eliminates it as a full block.
+// the journal and its own tilt), so Z_pp is diagonal per pad; a pad on an
+// elastic pivot also has its radial motion (massless, I = 0, the spring in
+// K), coupled with its tilt. The routine eliminates Z_pp as a full block.
 #pragma once
 
+#include <complex>
 #include <vector>
 
 #include "model/results.hpp"
@@ -36,5 +38,14 @@ struct ReducedCoefficients {
 // journal's velocity, taken at ω → 0 from a small ω).
 ReducedCoefficients reduceToJournal(const SquareMatrix& K, const SquareMatrix& C,
                                     const std::vector<double>& inertia, double omega);
+
+// The same reduction at a complex frequency s [1/s] (a motion q·e^(s·t)):
+// Z(s) = K + s·C − s²·I and the journal's impedance
+// Z_jj − Z_jp·Z_pp⁻¹·Z_pj, by rows; at s = iω it is K_r + iω·C_r above. A
+// root s of the rotor on the pads (det(Z_r(s) − m·s²) = 0) is a root of the
+// full system: the reduction holds at the mode's own complex frequency, not
+// at its whirl frequency alone. False when Z_pp(s) is singular.
+bool journalImpedance(const SquareMatrix& K, const SquareMatrix& C, const std::vector<double>& inertia,
+                      std::complex<double> s, std::complex<double> (&Z)[2][2]);
 
 }  // namespace talwen::dynamics

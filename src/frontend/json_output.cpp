@@ -140,6 +140,7 @@ json padsInputJson(const DataSet& ds) {
                         {"PRELD", ds.PRELD[K]},
                         {"PADJ_kg_m2", ds.PADJ[K]},
                         {"NPFIP", ds.NPFIP[K]}});
+        if (ds.PIVK[K] != 0.0) pads.back()["PIVK_N_m"] = ds.PIVK[K];
     }
     return pads;
 }
@@ -178,6 +179,7 @@ void addTiltingPads(json& j, const TiltingPadPoint& p) {
                         {"carries_load", pad.carriesLoad},
                         {"power_loss_kW", pad.powerLoss},
                         {"oil_flow_m3_s", pad.oilFlow}});
+        if (!p.radialPads.empty()) pads.back()["pivot_deflection_m"] = pad.pivotDeflection;
     }
     j["pads"] = std::move(pads);
     j["tilting_pad_bearing"] = {{"eps", p.eps},
@@ -189,6 +191,35 @@ void addTiltingPads(json& j, const TiltingPadPoint& p) {
                                                 "[N] and film moment on each pad [N m]"},
                                 {"full_stiffness", matrixJson(p.fullStiffness)},
                                 {"full_damping", matrixJson(p.fullDamping)}};
+    {
+        const RotorPadStability& s = p.stability;
+        json st{{"computed", s.computed}};
+        if (!s.computed) {
+            st["reason"] = s.reason;
+        } else {
+            json roots = json::array();
+            for (const std::complex<double> r : s.roots) roots.push_back({r.real(), r.imag()});
+            st.update({{"method", "eigenvalues of a rigid rotor (mass = load / g) with the pads, full matrices"},
+                       {"stable", s.stable},
+                       {"rotor_mass_kg", s.rotorMass},
+                       {"second_order_coordinates", s.secondOrder},
+                       {"first_order_coordinates", s.firstOrder},
+                       {"growth_rate_1_s", s.growthRate},
+                       {"whirl_frequency_rad_s", s.whirlFrequency},
+                       {"whirl_ratio", s.whirlRatio},
+                       {"damping_ratio", s.dampingRatio},
+                       {"log_decrement", s.whirlFrequency > 0.0 ? json(s.logDecrement) : json(nullptr)},
+                       {"roots_1_s", std::move(roots)}});
+        }
+        j["tilting_pad_bearing"]["stability"] = std::move(st);
+    }
+    if (!p.radialPads.empty()) {
+        j["tilting_pad_bearing"]["coordinates"] =
+            "x [m], y [m], tilt of pad 1 .. NPAD [rad], radial motion of each pad in radial_pads [m]; rows: film "
+            "force x, y [N], film moment on each pad [N m], force on each of those pads along its pivot line [N], "
+            "the pivot spring included";
+        j["tilting_pad_bearing"]["radial_pads"] = p.radialPads;
+    }
 }
 
 }  // namespace

@@ -81,6 +81,9 @@ std::string tiltingPadText(const NewOptions& o) {
     if (!(o.preload >= 0 && o.preload < 1)) {
         throw std::invalid_argument("--preload " + num(o.preload) + ": from 0 to below 1");
     }
+    if (!(o.pivotStiffness >= 0) || !std::isfinite(o.pivotStiffness)) {
+        throw std::invalid_argument("--pivot-stiffness " + num(o.pivotStiffness) + ": 0 (rigid) or more [N/m]");
+    }
     if (o.loadOnPad && o.loadBetweenPads) {
         throw std::invalid_argument("--load-on-pad and --load-between-pads: give one of them");
     }
@@ -139,6 +142,12 @@ std::string tiltingPadText(const NewOptions& o) {
         const double pivot = alfw + first + k * pitch;
         add(num(o.padArc) + " " + num(pivot) + " " + num(o.pivotOffset) + " " + num(o.preload) + " 0 " +
             std::to_string(npfi));
+    }
+    if (o.pivotStiffness > 0) {
+        add("PIVOT STIFFNESS PIVK[N/M]: radial stiffness of each pad's pivot, 0 = rigid");
+        std::string k;
+        for (int p = 0; p < o.pads; ++p) k += (p == 0 ? "" : " ") + num(o.pivotStiffness);
+        add(k);
     }
     std::string text;
     for (const auto& s : l) text += s + '\n';
@@ -302,6 +311,10 @@ CLI::App* addNewCommand(CLI::App& app, NewOptions& o) {
     cmd->add_option("--preload", o.preload, "Tilting pads: preload m = 1 - c_b/c_p")
         ->capture_default_str()
         ->type_name("M");
+    cmd->add_option("--pivot-stiffness", o.pivotStiffness,
+                    "Tilting pads: radial stiffness of every pivot [N/m] (0 = rigid, the default)")
+        ->capture_default_str()
+        ->type_name("N_PER_M");
     cmd->add_flag("--load-on-pad", o.loadOnPad, "Tilting pads: a pivot on the load line");
     cmd->add_flag("--load-between-pads", o.loadBetweenPads,
                   "Tilting pads: the load line midway between two pivots (the default)");

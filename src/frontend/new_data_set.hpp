@@ -32,6 +32,7 @@ struct NewOptions {
     int pads = 5;                 // number of pads, 1 .. 12
     double padArc = 60;           // arc of each pad [deg]
     double pivotOffset = 0.5;     // fraction of the arc from the leading edge to the pivot
+    double pivotStiffness = 0;    // radial stiffness of every pivot [N/m], 0 = rigid (no record K)
     double preload = 0.0;         // m = 1 - c_b/c_p
     bool loadOnPad = false;       // a pivot on the load line; else the load line midway between two
     bool loadBetweenPads = false;

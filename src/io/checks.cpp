@@ -162,6 +162,11 @@ void checkPads(const DataSet& ds, std::string_view label) {
                    "must be an even number of at least 2 (Simpson's rule needs an even number of intervals)");
         }
         if (n > kMaxGridIntervals) refuse(k, 6, "NPFIP", std::to_string(n), "more grid intervals than can be computed");
+        const double spring = at(ds.PIVK, k);
+        if (!(spring >= 0.0) || !std::isfinite(spring)) {
+            throw InputError(std::string(label) + ": record K item " + std::to_string(k) + " (" + indexed("PIVK", k) +
+                             ") = " + shortestNumber(spring) + ": the pivot stiffness must be 0 (rigid) or more");
+        }
     }
     if (total > 360.0 + 1e-9) {
         throw InputError(std::string(label) + ": record J: the pads' arcs add up to " + shortestNumber(total) +

@@ -1,7 +1,9 @@
 #include "io/pad_report.hpp"
 
+#include <complex>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace talwen::report {
 
@@ -13,15 +15,18 @@ std::string line(const char* format, auto... values) {
     return std::string(buffer) + '\n';
 }
 
-std::string matrix(const SquareMatrix& m, const char* what) {
+std::string matrix(const SquareMatrix& m, const char* what, const std::vector<int>& radialPads) {
+    const int tilts = m.n - 2 - static_cast<int>(radialPads.size());
     std::string t = line("%s", what);
     std::string head = "            ";
     for (int j = 0; j < m.n; ++j) {
         char name[32];
         if (j < 2) {
             std::snprintf(name, sizeof name, "%12s", j == 0 ? "x" : "y");
-        } else {
+        } else if (j < 2 + tilts) {
             std::snprintf(name, sizeof name, "%8s %-3d", "tilt", j - 1);
+        } else {
+            std::snprintf(name, sizeof name, "%8s %-3d", "radial", radialPads[static_cast<std::size_t>(j - 2 - tilts)]);
         }
         head += name;
     }
@@ -30,8 +35,10 @@ std::string matrix(const SquareMatrix& m, const char* what) {
         char name[32];
         if (i < 2) {
             std::snprintf(name, sizeof name, "  %-10s", i == 0 ? "x" : "y");
-        } else {
+        } else if (i < 2 + tilts) {
             std::snprintf(name, sizeof name, "  pad %-6d", i - 1);
+        } else {
+            std::snprintf(name, sizeof name, "  radial %-3d", radialPads[static_cast<std::size_t>(i - 2 - tilts)]);
         }
         std::string row = name;
         for (int j = 0; j < m.n; ++j) {
@@ -74,6 +81,12 @@ std::string padReport(std::string_view name8, const DataSet& ds, const TiltingPa
     }
     t += "\n  pad   force on the pivot [N]: x          y\n";
     for (const PadResult& pad : p.pads) t += line("  %3d %20.4e %12.4e", pad.pad, pad.pivotForceX, pad.pivotForceY);
+    if (!p.radialPads.empty()) {
+        t += "\n  pad   pivot stiffness [N/m]   pivot deflection [m] (outwards)\n";
+        for (const PadResult& pad : p.pads) {
+            t += line("  %3d %22.4e %22.4e", pad.pad, ds.PIVK[static_cast<std::size_t>(pad.pad)], pad.pivotDeflection);
+        }
+    }
     t += line("\nReduced to the journal at %.4g times the shaft speed (the pads following with their inertia)",
               p.whirlRatio);
     t += "  derivatives of the film force, as the fixed bores' C11 .. D22\n";
@@ -83,10 +96,41 @@ std::string padReport(std::string_view name8, const DataSet& ds, const TiltingPa
               p.damping[0][1], p.damping[1][0], p.damping[1][1]);
     t += "\nFull matrices over the journal (x, y [m]) and the tilts [rad]: rows the film force [N] on the\n"
          "journal and the film moment [N m] on each pad\n";
-    t += matrix(p.fullStiffness, "  stiffness");
-    t += matrix(p.fullDamping, "  damping");
+    if (!p.radialPads.empty()) {
+        t += "  then the radial motion [m] of each pad on a pivot spring: rows the force [N] on that pad along\n"
+             "  its pivot line, the spring included\n";
+    }
+    t += matrix(p.fullStiffness, "  stiffness", p.radialPads);
+    t += matrix(p.fullDamping, "  damping", p.radialPads);
     t += "\nThe stability of a rotor on tilting pads follows from the eigenvalues of rotor and pads together\n"
          "(the full matrices with the pads' inertia), not from the reduced coefficients alone.\n";
+    const RotorPadStability& s = p.stability;
+    t += "\nStability: a rigid rotor on the journal with the pads, eigenvalues s of det(K + s C - s^2 M) = 0\n"
+         "  (the .DYN report's stability limit uses the reduced synchronous coefficients; for tilting pads\n"
+         "  this is the stability result)\n";
+    if (!s.computed) {
+        t += "  not computed: " + s.reason + '\n';
+        return t;
+    }
+    t += line("  rotor mass on this bearing       %10.4e kg (the load / g)", s.rotorMass);
+    t += line("  coordinates                      %d with mass or inertia, %d of the first order", s.secondOrder,
+              s.firstOrder);
+    t += line("  least damped mode                s = %.6e %+.6e i 1/s", s.growthRate, s.whirlFrequency);
+    t += line("  whirl frequency                  %10.4e rad/s (%.4f times the shaft speed)", s.whirlFrequency,
+              s.whirlRatio);
+    if (s.whirlFrequency > 0.0) {
+        t += line("  damping ratio                    %10.4f   logarithmic decrement %.4f", s.dampingRatio,
+                  s.logDecrement);
+    } else {
+        t += line("  damping ratio                    %10.4f   (no whirl: a creeping mode)", s.dampingRatio);
+    }
+    t += line("  at %.6g rpm the rotor is %s", ds.OBR,
+              s.stable ? "STABLE (every root decays)" : "UNSTABLE (a root grows)");
+    t += "  roots (Im s >= 0), least damped first: Re s [1/s]   Im s [rad/s]   damping ratio\n";
+    for (const std::complex<double> r : s.roots) {
+        const double zeta = std::abs(r) > 0.0 ? -r.real() / std::abs(r) : 0.0;
+        t += line("    %14.6e %14.6e %10.4f", r.real(), r.imag(), zeta);
+    }
     return t;
 }
 

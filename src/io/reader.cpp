@@ -398,6 +398,11 @@ ReadResult DANE(std::string_view text, std::string_view label) {
         }
         in.skip(1, 'J', j);
         in.read('J', j);
+        if (in.seekMarker(kPivotStiffnessMarker)) {
+            std::vector<Item> k;
+            for (int p = 1; p <= ds.NPAD; ++p) k.push_back(real(indexed("PIVK", p), ds.PIVK[static_cast<std::size_t>(p)]));
+            in.read('K', k);
+        }
     }
     return result;
 }

@@ -57,10 +57,14 @@ struct ReadResult {
 // one line each) and, anywhere after record H, the line that begins with
 // kTiltingPadsMarker followed by one heading line, record I (NPAD WHIRL),
 // one heading line and record J (PADARC PIVOT POFF PRELD PADJ NPFIP for
-// each pad). With LKL ≠ 0 whatever follows record H is ignored, as ever.
+// each pad), optionally followed by the line that begins with
+// kPivotStiffnessMarker and record K (PIVK for each pad; without it every
+// pivot is rigid). With LKL ≠ 0 whatever follows record H is ignored, as ever.
 ReadResult DANE(std::string_view text, std::string_view label);
 
 // The line that opens the pads block of a tilting-pad data set.
 inline constexpr std::string_view kTiltingPadsMarker = "TILTING PADS";
+// The line that opens the optional record K of the pads block.
+inline constexpr std::string_view kPivotStiffnessMarker = "PIVOT STIFFNESS";
 
 }  // namespace talwen::input

@@ -92,6 +92,17 @@ std::string writeDataSet(const DataSet& ds, std::string_view title) {
             t += record({r("PADARC", ds.PADARC[K]), r("PIVOT", ds.PIVOT[K]), r("POFF", ds.POFF[K]),
                          r("PRELD", ds.PRELD[K]), r("PADJ", ds.PADJ[K]), i("NPFIP", ds.NPFIP[K])});
         }
+        bool springs = false;
+        for (int k = 1; k <= ds.NPAD; ++k) springs = springs || ds.PIVK[static_cast<std::size_t>(k)] != 0.0;
+        if (springs) {
+            t += "PIVOT STIFFNESS PIVK[N/M] of each pad, 0 = a rigid pivot\n";
+            std::string line;
+            for (int p = 1; p <= ds.NPAD; ++p) {
+                if (!line.empty()) line += ' ';
+                line += realText(ds.PIVK[static_cast<std::size_t>(p)], "PIVK");
+            }
+            t += line + '\n';
+        }
     }
     return t;
 }

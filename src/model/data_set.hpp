@@ -78,6 +78,10 @@ struct DataSet {
     PadTable PRELD{};   // preload m = 1 - c_b/c_p of each pad [-], 0 <= m < 1
     PadTable PADJ{};    // mass moment of inertia of each pad about its pivot [kg·m²]
     std::array<int, kMaxPads + 1> NPFIP{};  // circumferential grid intervals of each pad (even)
+    // Optional record K: radial stiffness of each pad's pivot [N/m] along
+    // its pivot line; 0 = a rigid pivot (the default, and every data set
+    // without record K).
+    PadTable PIVK{};
     double WHIRL = 1;   // whirl frequency / shaft speed of the reduced coefficients [-]
 };
 

@@ -28,15 +28,16 @@ constexpr Item wholeTable(std::string_view name, char record, std::string_view u
                           std::array<int, 5> D::*field) {
     return Item{name, record, true, true, false, unit, meaning, nullptr, nullptr, nullptr, field};
 }
-constexpr Item padTable(std::string_view name, std::string_view unit, std::string_view meaning, PadTable D::*field) {
-    return Item{name, 'J', false, false, true, unit, meaning, nullptr, nullptr, nullptr, nullptr, field, nullptr};
+constexpr Item padTable(std::string_view name, std::string_view unit, std::string_view meaning, PadTable D::*field,
+                        char record = 'J') {
+    return Item{name, record, false, false, true, unit, meaning, nullptr, nullptr, nullptr, nullptr, field, nullptr};
 }
 constexpr Item padWholeTable(std::string_view name, std::string_view unit, std::string_view meaning,
                              std::array<int, kMaxPads + 1> D::*field) {
     return Item{name, 'J', true, false, true, unit, meaning, nullptr, nullptr, nullptr, nullptr, nullptr, field};
 }
 
-const std::array<Item, 44> kItems{{
+const std::array<Item, 45> kItems{{
     real("WZ", 'A', "N", "static load", &D::WZ),
     real("ALFW", 'A', "deg", "direction of the load", &D::ALFW),
     real("EPS", 'A', "-", "start eccentricity ratio", &D::EPS),
@@ -81,6 +82,7 @@ const std::array<Item, 44> kItems{{
     padTable("PRELD", "-", "preload of the pad, 1 - CR/(pad clearance)", &D::PRELD),
     padTable("PADJ", "kg m2", "moment of inertia of the pad about its pivot", &D::PADJ),
     padWholeTable("NPFIP", "-", "circumferential grid intervals of the pad", &D::NPFIP),
+    padTable("PIVK", "N/m", "radial stiffness of the pad's pivot, 0 = rigid", &D::PIVK, 'K'),
 }};
 
 [[noreturn]] void refuse(std::string_view text, std::string_view why) {

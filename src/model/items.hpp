@@ -28,7 +28,7 @@ struct Item {
 };
 
 // Every item, in the order of the records A .. H, then the pads block of a
-// tilting-pad bearing (records I, J).
+// tilting-pad bearing (records I, J and the optional record K).
 std::span<const Item> all();
 
 // The item of that name (exact, upper case), or nullptr.

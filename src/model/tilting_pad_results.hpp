@@ -3,6 +3,8 @@
 // full (journal and every pad's tilt) and reduced to the journal alone.
 #pragma once
 
+#include <complex>
+#include <string>
 #include <vector>
 
 #include "model/outcome.hpp"
@@ -28,6 +30,7 @@ struct PadResult {
     double pivotDeg = 0;          // angle of the pivot [deg]
     double padClearance = 0;      // machined clearance c_p [m]
     double tiltRad = 0;           // tilt about the pivot [rad], positive in the direction of rotation
+    double pivotDeflection = 0;   // radial deflection of the pivot spring [m], outwards (0 for a rigid pivot)
     double loadN = 0;             // film force on the pad [N]
     double loadAngleDeg = 0;      // direction in which the film pushes the pad [deg]
     double pivotForceX = 0;       // force of the pad on its pivot, x [N]
@@ -51,6 +54,27 @@ struct PadResult {
     double pressureUnit = 0;      // P0 of the pad [Pa]
 };
 
+// The free vibration of a rigid rotor on the bearing with its pads: the
+// roots s [1/s] of det(K + s·C − s²·M) = 0 over the full coordinates, M the
+// rotor's mass on the journal and the pads' inertia (a coordinate without
+// mass is of the first order). A mode decays as e^(Re s·t) and whirls at
+// Im s.
+struct RotorPadStability {
+    bool computed = false;        // false: not asked for, or the system could not be formed (reason below)
+    std::string reason;           // why not, when not computed
+    double rotorMass = 0;         // [kg] on this bearing: the load / g
+    int secondOrder = 0;          // coordinates with mass or inertia
+    int firstOrder = 0;           // coordinates without (pads with PADJ = 0, radial pivot motions)
+    std::vector<std::complex<double>> roots;  // every root with Im s ≥ 0, the least damped first [1/s]
+    // The least damped mode (the smallest damping ratio).
+    double growthRate = 0;        // Re s [1/s]: < 0 decays
+    double whirlFrequency = 0;    // Im s [rad/s]
+    double whirlRatio = 0;        // Im s / shaft angular speed
+    double dampingRatio = 0;      // −Re s / |s|
+    double logDecrement = 0;      // −2π·Re s / Im s (infinite for a root without whirl)
+    bool stable = false;          // every root has Re s < 0
+};
+
 // A tilting-pad bearing at its operating point.
 struct TiltingPadPoint {
     Outcome outcome;
@@ -70,13 +94,17 @@ struct TiltingPadPoint {
     double whirlRatio = 1;          // whirl frequency / shaft speed of the reduced coefficients
     Matrix2 stiffness{};            // reduced at the whirl frequency [N/m], as the fixed bores' C11 ..
     Matrix2 damping{};              // [N·s/m], as D11 ..
-    // Full matrices over (x [m], y [m], tilt of pad 1 .. NPAD [rad]): the
-    // derivatives of (film force x, y [N], film moment on each pad about its
-    // pivot [N·m]), in the sign of the fixed bores' coefficients.
+    // Full matrices over (x [m], y [m], tilt of pad 1 .. NPAD [rad], then
+    // the radial motion [m] of each pad in radialPads): the derivatives of
+    // (film force x, y [N], film moment on each pad about its pivot [N·m],
+    // force on each of those pads along its pivot line [N], the pivot spring
+    // included), in the sign of the fixed bores' coefficients.
     SquareMatrix fullStiffness;
     SquareMatrix fullDamping;
-    std::vector<double> padInertia;  // [kg·m²] per pad, for the reduction
+    std::vector<int> radialPads;     // pads on a pivot spring (PIVK > 0), in order
+    std::vector<double> padInertia;  // [kg·m²] per coordinate after x, y (0 for a radial motion), for the reduction
     std::vector<PadResult> pads;
+    RotorPadStability stability;
 };
 
 }  // namespace talwen

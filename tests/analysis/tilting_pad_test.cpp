@@ -367,3 +367,183 @@ TEST(TiltingPad, AnImpossibleEquilibriumEndsWithAReason) {
 }
 
 }  // namespace
+
+// Pivot springs. A very stiff spring is the rigid pivot; one loaded pad on a
+// spring k carries the same load with the same film as on a rigid pivot,
+// only moved out by W/k, and its film and spring act in series: at any whirl
+// frequency the journal's impedance Z = K + iω·C (film sign, so −Z is what
+// the journal feels) obeys 1/(−Z_spring) = 1/(−Z_rigid) + 1/k.
+TEST(TiltingPad, AVeryStiffPivotIsTheRigidPivot) {
+    for (const Layout& l : {kLayouts[0], kLayouts[2], kLayouts[4]}) {
+        SCOPED_TRACE(describe(l));
+        const DataSet rigid = bearing(l);
+        DataSet stiff = rigid;
+        for (int k = 1; k <= l.pads; ++k) stiff.PIVK[static_cast<std::size_t>(k)] = 1e17;
+        const TiltingPadPoint a = solved(rigid), b = solved(stiff);
+        EXPECT_NEAR(b.eps, a.eps, 1e-6 * a.eps);
+        EXPECT_NEAR(b.attitudeDeg, a.attitudeDeg, 1e-4);
+        EXPECT_NEAR(b.hmin, a.hmin, 1e-6 * a.hmin);
+        ASSERT_EQ(b.radialPads.size(), static_cast<std::size_t>(l.pads));
+        ASSERT_EQ(b.fullStiffness.n, 2 + 2 * l.pads);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const auto I = static_cast<std::size_t>(i), J = static_cast<std::size_t>(j);
+                EXPECT_NEAR(b.stiffness[I][J], a.stiffness[I][J], 1e-5 * largestDirect(a.stiffness));
+                EXPECT_NEAR(b.damping[I][J], a.damping[I][J], 1e-5 * largestDirect(a.damping));
+            }
+        for (int k = 0; k < l.pads; ++k) {
+            const auto K = static_cast<std::size_t>(k);
+            EXPECT_NEAR(b.pads[K].tiltRad, a.pads[K].tiltRad, 1e-6 * std::fabs(a.pads[K].tiltRad) + 1e-12);
+            EXPECT_LT(b.pads[K].pivotDeflection, 1e-12);
+        }
+    }
+}
+
+TEST(TiltingPad, APivotSpringActsInSeriesWithTheFilm) {
+    Layout one{1, 100, 0.5, 0.0, true, 0.5};
+    const DataSet rigid = bearing(one, 2000);
+    for (const double whirl : {0.0, 1.0, 2.5}) {
+        for (const double spring : {2e8, 2e7}) {
+            SCOPED_TRACE("whirl " + std::to_string(whirl) + ", k " + std::to_string(spring));
+            DataSet r = rigid, s = rigid;
+            r.WHIRL = s.WHIRL = whirl;
+            s.PIVK[1] = spring;
+            const TiltingPadPoint a = solved(r), b = solved(s);
+            ASSERT_TRUE(a.outcome.completed() && b.outcome.completed());
+            // the same film, the pad and the journal moved down by W/k
+            EXPECT_NEAR(b.pads[0].pivotDeflection, 2000.0 / spring, 1e-5 * 2000.0 / spring);
+            EXPECT_NEAR(b.hmin, a.hmin, 1e-5 * a.hmin);
+            EXPECT_NEAR(b.pads[0].tiltRad, a.pads[0].tiltRad, 1e-5 * std::fabs(a.pads[0].tiltRad) + 1e-12);
+            const double ya = a.eps * std::sin(a.gamDeg * kPi / 180) * rigid.CR;
+            const double yb = b.eps * std::sin(b.gamDeg * kPi / 180) * rigid.CR;
+            EXPECT_NEAR(yb - ya, -2000.0 / spring, 1e-4 * 2000.0 / spring);
+            const double w = std::max(whirl, 1e-9 / (kPi * 100.0)) * kPi * 3000 / 30;
+            const std::complex<double> Za(a.stiffness[1][1], w * a.damping[1][1]);
+            const std::complex<double> Zb(b.stiffness[1][1], w * b.damping[1][1]);
+            const std::complex<double> series = -1.0 / (-1.0 / Za + 1.0 / spring);
+            EXPECT_NEAR(std::abs(Zb - series), 0.0, 1e-4 * std::abs(series));
+            // a softer support: the quasi-static direct stiffness falls (at a
+            // whirl the spring also turns film damping into stiffness)
+            if (whirl == 0.0) {
+                EXPECT_GT(b.stiffness[1][1], a.stiffness[1][1]);
+            }
+        }
+    }
+}
+
+// The rotor on the pads. Tilting pads with centre pivots carry no
+// cross-coupling: the rotor whirls stably, with pads of no inertia (first
+// order) or with inertia, and its least damped mode is a journal whirl
+// below the running speed.
+TEST(TiltingPadStability, SymmetricCentrePivotBearingsAreStable) {
+    for (const Layout& l : kLayouts) {
+        if (l.offset != 0.5) continue;
+        for (const double J : {0.0, 2e-4}) {
+            SCOPED_TRACE(describe(l) + ", PADJ " + std::to_string(J));
+            DataSet d = bearing(l);
+            for (int k = 1; k <= l.pads; ++k) d.PADJ[static_cast<std::size_t>(k)] = J;
+            const TiltingPadPoint p = solved(d);
+            const RotorPadStability& s = p.stability;
+            ASSERT_TRUE(s.computed) << s.reason;
+            EXPECT_TRUE(s.stable);
+            EXPECT_NEAR(s.rotorMass, 2500 / 9.81, 1e-9);
+            int loaded = 0;
+            for (const PadResult& pad : p.pads) loaded += pad.carriesLoad ? 1 : 0;
+            EXPECT_EQ(s.secondOrder + s.firstOrder, 2 + loaded);
+            EXPECT_EQ(s.secondOrder, J > 0 ? 2 + loaded : 2);
+            EXPECT_GT(s.dampingRatio, 0.05);
+            EXPECT_GT(s.whirlRatio, 0.1);
+            EXPECT_LT(s.whirlRatio, 1.0);
+            EXPECT_NEAR(s.logDecrement, -2 * kPi * s.growthRate / s.whirlFrequency, 1e-12 * s.logDecrement);
+        }
+    }
+}
+
+// Every root s of rotor and pads is a root of det(K + s·C − s²·M) = 0 (an
+// independent residual: the determinant by elimination, against the size of
+// the matrix), and of the journal's impedance reduced at its own complex
+// frequency, det(Z_r(s) − m·s²) = 0; at s = iω that reduction is the
+// reported K_r + iω·C_r. Pads with and without inertia, rigid and elastic
+// pivots.
+TEST(TiltingPadStability, RootsSolveTheFullAndTheReducedSystem) {
+    using C = std::complex<double>;
+    const auto relativeDet = [](std::vector<C> a, int n) {
+        double scale = 1.0;  // Hadamard: |det| ≤ Π ‖row‖
+        for (int i = 0; i < n; ++i) {
+            double row = 0.0;
+            for (int j = 0; j < n; ++j) row += std::norm(a[static_cast<std::size_t>(i * n + j)]);
+            scale *= std::sqrt(row);
+        }
+        C det = 1.0;
+        for (int col = 0; col < n; ++col) {
+            int p = col;
+            for (int i = col + 1; i < n; ++i)
+                if (std::abs(a[static_cast<std::size_t>(i * n + col)]) > std::abs(a[static_cast<std::size_t>(p * n + col)])) p = i;
+            if (p != col) {
+                det = -det;
+                for (int j = 0; j < n; ++j) std::swap(a[static_cast<std::size_t>(col * n + j)], a[static_cast<std::size_t>(p * n + j)]);
+            }
+            const C piv = a[static_cast<std::size_t>(col * n + col)];
+            det *= piv;
+            if (piv == C(0.0)) return 0.0;
+            for (int i = col + 1; i < n; ++i) {
+                const C f = a[static_cast<std::size_t>(i * n + col)] / piv;
+                for (int j = col; j < n; ++j) a[static_cast<std::size_t>(i * n + j)] -= f * a[static_cast<std::size_t>(col * n + j)];
+            }
+        }
+        return std::abs(det) / scale;
+    };
+    // (every pad carries: with preload)
+    for (const Layout& l : {kLayouts[3], kLayouts[4], Layout{4, 80, 0.5, 0.5, false, 0.5}}) {
+        for (const double J : {0.0, 2e-4}) {
+            for (const double spring : {0.0, 3e8}) {
+                SCOPED_TRACE(describe(l) + ", PADJ " + std::to_string(J) + ", PIVK " + std::to_string(spring));
+                DataSet d = bearing(l);
+                for (int k = 1; k <= l.pads; ++k) {
+                    d.PADJ[static_cast<std::size_t>(k)] = J;
+                    d.PIVK[static_cast<std::size_t>(k)] = spring;
+                }
+                const TiltingPadPoint p = solved(d);
+                for (const PadResult& pad : p.pads) ASSERT_TRUE(pad.carriesLoad);
+                const RotorPadStability& st = p.stability;
+                ASSERT_TRUE(st.computed) << st.reason;
+                const int n = p.fullStiffness.n;
+                EXPECT_EQ(2 * st.secondOrder + st.firstOrder,
+                          2 * static_cast<int>(st.roots.size()) -
+                              static_cast<int>(std::count_if(st.roots.begin(), st.roots.end(),
+                                                             [](C r) { return r.imag() == 0.0; })));
+                for (const C s : st.roots) {
+                    std::vector<C> Z(static_cast<std::size_t>(n * n));
+                    for (int i = 0; i < n; ++i)
+                        for (int j = 0; j < n; ++j) {
+                            C z = p.fullStiffness(i, j) + s * p.fullDamping(i, j);
+                            if (i == j) z -= s * s * (i < 2 ? st.rotorMass : p.padInertia[static_cast<std::size_t>(i - 2)]);
+                            Z[static_cast<std::size_t>(i * n + j)] = z;
+                        }
+                    EXPECT_LT(relativeDet(Z, n), 1e-8) << s;
+                }
+                // the two least damped (the journal's whirls) through the reduction
+                for (std::size_t r = 0; r < 2; ++r) {
+                    const C s = st.roots[r];
+                    C Zr[2][2];
+                    ASSERT_TRUE(dynamics::journalImpedance(p.fullStiffness, p.fullDamping, p.padInertia, s, Zr));
+                    // against the size of the terms it balances
+                    const double size = std::max({std::abs(Zr[0][0]), std::abs(Zr[1][1]), std::abs(Zr[0][1]),
+                                                  std::abs(Zr[1][0]), st.rotorMass * std::norm(s)});
+                    for (int i = 0; i < 2; ++i) Zr[i][i] -= st.rotorMass * s * s;
+                    EXPECT_LT(std::abs(Zr[0][0] * Zr[1][1] - Zr[0][1] * Zr[1][0]) / (size * size), 1e-7) << s;
+                }
+                const double w = kPi * d.OBR / 30;
+                C Zw[2][2];
+                ASSERT_TRUE(dynamics::journalImpedance(p.fullStiffness, p.fullDamping, p.padInertia, C(0, w), Zw));
+                for (int i = 0; i < 2; ++i)
+                    for (int j = 0; j < 2; ++j) {
+                        const auto I = static_cast<std::size_t>(i), J2 = static_cast<std::size_t>(j);
+                        EXPECT_NEAR(Zw[i][j].real(), p.stiffness[I][J2], 1e-9 * largestDirect(p.stiffness));
+                        EXPECT_NEAR(Zw[i][j].imag(), w * p.damping[I][J2], 1e-9 * w * largestDirect(p.damping));
+                    }
+            }
+        }
+    }
+}
+

@@ -57,8 +57,10 @@ TEST(Items, TheTableReachesEveryFieldOnce) {
         for (int k = most(item) > 0 ? 1 : 0; k <= most(item); ++k)
             EXPECT_EQ(items::get(ds, {&item, k}), n++) << item.name;
     }
-    // 25 reals, 6 integers, 5 per-wedge items; the pads: NPAD, WHIRL, 6 per-pad items
-    EXPECT_EQ(items::all().size(), 44u);
+    // 25 reals, 6 integers, 5 per-wedge items; the pads: NPAD, WHIRL, 6 per-pad
+    // items of record J and the pivot stiffness of record K
+    EXPECT_EQ(items::all().size(), 45u);
+    EXPECT_EQ(ds.PIVK[7], items::get(ds, items::parse("PIVK(7)")));
     EXPECT_EQ(ds.PRELD[12], items::get(ds, items::parse("PRELD(12)")));
     EXPECT_EQ(ds.NPFIP[3], items::get(ds, items::parse("NPFIP(3)")));
     EXPECT_EQ(ds.OBR, items::get(ds, items::parse("OBR")));

@@ -55,6 +55,15 @@ TEST(TiltingPadCli, NewWritesPadsWhoseRunCarriesTheLoad) {
         const std::string report = w.report("TP      ", ".PAD");
         EXPECT_NE(report.find("tilting-pad journal bearing"), std::string::npos);
         EXPECT_NE(report.find("eigenvalues of rotor and pads"), std::string::npos);
+        // the rotor on the pads, by its eigenvalues: stable, its least damped mode a whirl below the speed
+        EXPECT_NE(report.find("the rotor is STABLE"), std::string::npos) << report;
+        const json& st = doc["tilting_pad_bearing"]["stability"];
+        EXPECT_TRUE(st["stable"].get<bool>());
+        EXPECT_GT(st["damping_ratio"].get<double>(), 0.0);
+        EXPECT_GT(st["whirl_ratio"].get<double>(), 0.0);
+        EXPECT_LT(st["whirl_ratio"].get<double>(), 1.0);
+        EXPECT_LT(st["growth_rate_1_s"].get<double>(), 0.0);
+        EXPECT_EQ(st["roots_1_s"][0][0].get<double>(), st["growth_rate_1_s"].get<double>());
         const std::string stamped = readFile(w.root() / "DAN" / "TP      .DAN");
         const auto trailer = stamped.find("ZBIOR TP      .DAN");
         ASSERT_NE(trailer, std::string::npos);
@@ -87,6 +96,39 @@ TEST(TiltingPadCli, SweepsVaryThePads) {
     EXPECT_NE(readFile(w.root() / "preload.csv").find("PRELD(1)"), std::string::npos);
 }
 
+// Elastic pivots from `new --pivot-stiffness`: record K in the data set, the
+// pads moved out by their load over the stiffness, a radial motion per pad in
+// the full matrices, and a sweep over one pivot's stiffness by its item.
+TEST(TiltingPadCli, ElasticPivots) {
+    WorkDir w;
+    ASSERT_EQ(w.run(TALWEN_EXE, "new TP --tilting-pad --pads 4 --arc 80 --preload 0.25 --load 2500 --load-on-pad "
+                                "--pivot-stiffness 5e8")
+                  .status,
+              0);
+    EXPECT_NE(readFile(w.root() / "DAN" / "TP      .DAN").find("PIVOT STIFFNESS"), std::string::npos);
+    const auto r = w.run(TALWEN_EXE, "run TP --json run.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json doc = json::parse(readFile(w.root() / "run.json"));
+    ASSERT_EQ(doc["pads"].size(), 4u);
+    for (const json& pad : doc["pads"]) {
+        // deflection = (force on the pivot along the pivot line) / k
+        const double at = pad["pivot_deg"].get<double>() * M_PI / 180;
+        const double radial = pad["pivot_force_x_N"].get<double>() * std::cos(at) +
+                              pad["pivot_force_y_N"].get<double>() * std::sin(at);
+        EXPECT_NEAR(pad["pivot_deflection_m"].get<double>(), radial / 5e8, 1e-4 * std::fabs(radial) / 5e8);
+    }
+    EXPECT_EQ(doc["input"]["pads"][2]["PIVK_N_m"].get<double>(), 5e8);
+    EXPECT_EQ(doc["tilting_pad_bearing"]["full_stiffness"].size(), 10u);
+    EXPECT_EQ(doc["tilting_pad_bearing"]["radial_pads"].size(), 4u);
+    EXPECT_NE(w.report("TP      ", ".PAD").find("pivot deflection"), std::string::npos);
+    const auto sweep = w.run(TALWEN_EXE, "sweep TP --vary 'PIVK(1)=1e8:1e9:9e8' --json k.json");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const json k = json::parse(readFile(w.root() / "k.json"));
+    ASSERT_EQ(k["points"].size(), 2u);
+    // the softer bottom pivot lets the journal sink further
+    EXPECT_GT(k["points"][0]["EPS"].get<double>(), k["points"][1]["EPS"].get<double>());
+}
+
 // The heat balance takes the pads' flows and friction: the oil warms, and
 // the checks see the pads' minimum film.
 TEST(TiltingPadCli, ThermalBalancesThePads) {
@@ -102,7 +144,8 @@ TEST(TiltingPadCli, NewRefusesPadsThatCannotBe) {
     WorkDir w;
     for (const char* options : {"--tilting-pad --pads 13", "--tilting-pad --pads 5 --arc 80",
                                 "--tilting-pad --preload 1", "--tilting-pad --pivot-offset 1.5",
-                                "--tilting-pad --load-on-pad --load-between-pads", "--load-on-pad"}) {
+                                "--tilting-pad --load-on-pad --load-between-pads", "--load-on-pad",
+                                "--tilting-pad --pivot-stiffness -1"}) {
         const auto r = w.run(TALWEN_EXE, std::string("new BAD ") + options);
         EXPECT_EQ(r.status, 2) << options;
         EXPECT_FALSE(r.err.empty()) << options;

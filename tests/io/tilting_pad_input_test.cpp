@@ -6,6 +6,7 @@
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/trailer.hpp"
+#include "io/writer.hpp"
 
 namespace {
 
@@ -101,6 +102,31 @@ TEST(TiltingPadInput, TheTrailerKeepsThePadsBlock) {
     EXPECT_EQ(again.PIVOT, r.data.PIVOT);
 }
 
+// Record K, optional: the pivots' stiffness (0 = rigid, as without it). The
+// writer adds it only when a pivot is elastic, so a data set of rigid
+// pivots is written as before; what it writes reads back the same.
+TEST(TiltingPadInput, PivotStiffnessIsAnOptionalRecordK) {
+    const DataSet rigid = DANE(dataSet("0", kPads), kLabel).data;
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(rigid.PIVK[static_cast<std::size_t>(k)], 0.0);
+    const std::string written = writeDataSet(rigid, "pads");
+    EXPECT_EQ(written.find("PIVOT STIFFNESS"), std::string::npos);
+
+    const DataSet elastic = DANE(dataSet("0", kPads + "\nPIVOT STIFFNESS [N/m], 0 = rigid\n2e9 0 2.5e8,\n 1e9\n"), kLabel).data;
+    EXPECT_EQ(elastic.PIVK[1], 2e9);
+    EXPECT_EQ(elastic.PIVK[2], 0.0);
+    EXPECT_EQ(elastic.PIVK[3], 2.5e8);
+    EXPECT_EQ(elastic.PIVK[4], 1e9);
+    EXPECT_EQ(elastic.PIVOT, rigid.PIVOT);
+    EXPECT_NO_THROW(validate(elastic, kLabel));
+    const DataSet back = DANE(writeDataSet(elastic, "pads"), kLabel).data;
+    EXPECT_EQ(back.PIVK, elastic.PIVK);
+    EXPECT_EQ(back.PADJ, elastic.PADJ);
+    // the stamped data set keeps record K
+    const std::string text = dataSet("0", kPads + "PIVOT STIFFNESS\n2e9 2e9 2e9 2e9\n");
+    const std::string once = stamp(text, DANE(text, kLabel).end, "PADS0001");
+    EXPECT_EQ(DANE(once, kLabel).data.PIVK[4], 2e9);
+}
+
 TEST(TiltingPadInput, RefusesPadsTheModelCannotCompute) {
     struct Case {
         std::string block;
@@ -121,6 +147,8 @@ TEST(TiltingPadInput, RefusesPadsTheModelCannotCompute) {
         {pads("80 300 0.6 0.25 0 64"), "the pads overlap or are not in order"},
         {pads("100 225 0.6 0.25 0 64"), "the pads overlap or are not in order"},
         {pads("80 225 0.6 0.25 0 64.0"), "record J item 6 (NPFIP(1)): '64.0' is not an integer"},
+        {pads("80 225 0.6 0.25 0 64") + "PIVOT STIFFNESS\n1e9 1e9 -5 1e9\n", "record K item 3 (PIVK(3)) = -5"},
+        {pads("80 225 0.6 0.25 0 64") + "PIVOT STIFFNESS\n1e9 1e9 1e9\n", "record K item 4 (PIVK(4))"},
         {"TILTING PADS\n h\n4 -1\n h\n80 225 0.6 0.25 0 64\n80 315 0.6 0.25 0 64\n80 405 0.6 0.25 0 64\n"
          "80 495 0.6 0.25 0 64\n",
          "record I item 2 (WHIRL) = -1"},
