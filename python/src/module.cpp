@@ -508,8 +508,8 @@ py::dict computeThermal(const py::dict& items, const std::string& label, const s
 // The scalar results of a study point, in this order after the varied items.
 const std::vector<std::string> kPointFields{
     "eps",   "gam",   "attitude", "fi",    "power_loss", "oil_flow",    "pmax",  "hmin",
-    "force_x", "force_y", "SOZ",  "SO",    "K11",        "K12",         "K21",   "K22",
-    "C11",   "C12",   "C21",      "C22",   "omega",      "omega_limit", "OMOGR", "stability_margin"};
+    "force_x", "force_y", "SOZ",  "SO",    "kxx",        "kxy",         "kyx",   "kyy",
+    "cxx",   "cxy",   "cyx",      "cyy",   "omega",      "omega_limit", "OMOGR", "stability_margin"};
 
 // The heat balance of a thermal study point, after the POINT_FIELDS.
 const std::vector<std::string> kThermalFields{"inlet",  "effective",  "outlet",

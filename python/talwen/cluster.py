@@ -151,7 +151,7 @@ def run_chunks(client, submit, count, task_timeout=None, timeout=None, retries=2
                         where = ran_on.get(future.key)
                         if where is not None and where[0] in stalled:
                             # seen on a stalled worker (and maybe moved since): sent again
-                            resend(future, i, f"no task finished on {where[0]} for {allowed:.3g} s")
+                            resend(future, i, f"its worker {where[0]} was taken for stalled")
                         elif future not in placed and future not in restricted:
                             # still waiting for a worker: only to the others
                             resend(future, i, "it waited for a worker while the others stalled", counted=False)

@@ -1,6 +1,7 @@
 """The results of one operating point, as named attributes."""
 
 import html
+import warnings
 
 import numpy as np
 
@@ -181,9 +182,29 @@ class OperatingPoint(_Record):
         self.__dict__.update(state)
 
 
+# The names the stiffness and damping of sweep and study had before they
+# were named kxx .. cyy as everywhere else in the new outputs (there "C11"
+# was damping, while the .WSP report, CSV and JSON call the stiffness C11).
+# They still read, with a FutureWarning.
+LEGACY_FIELDS = {"K11": "kxx", "K12": "kxy", "K21": "kyx", "K22": "kyy",
+                 "C11": "cxx", "C12": "cxy", "C21": "cyx", "C22": "cyy"}
+
+
+def _legacy(key):
+    new = LEGACY_FIELDS[key]
+    warnings.warn(f"the field {key!r} of a sweep or study is now {new!r} (stiffness k.., damping c..; "
+                  f"{key!r} will go)", FutureWarning, stacklevel=3)
+    return new
+
+
 class SweepTable(np.ndarray):
     """The structured array of talwen.sweep, with `.warnings` (the
     plausibility warnings of the data set) and `.run` (how it ran)."""
+
+    def __getitem__(self, key):
+        if isinstance(key, str) and key in LEGACY_FIELDS and key not in (self.dtype.names or ()):
+            key = _legacy(key)
+        return super().__getitem__(key)
 
     warnings = ()
     run = None
@@ -256,6 +277,16 @@ class SweepTable(np.ndarray):
         except Exception as e:
             picture = f"<i>{html.escape(str(e))}</i>"
         return _pictures.side_by_side(table, picture)
+
+
+class StudyRecord(dict):
+    """One record of talwen.study: a dict; the former names K11 .. C22 of
+    the coefficients still read (as kxx .. cyy) with a FutureWarning."""
+
+    def __missing__(self, key):
+        if isinstance(key, str) and key in LEGACY_FIELDS and LEGACY_FIELDS[key] in self:
+            return self[_legacy(key)]
+        raise KeyError(key)
 
 
 class StudyList(list):

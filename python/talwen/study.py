@@ -9,7 +9,7 @@ import numpy as np
 from . import _core, cluster
 from ._core import InputError
 from .data_set import DataSet
-from .results import OperatingPoint, StudyList, SweepTable
+from .results import OperatingPoint, StudyList, StudyRecord, SweepTable
 from .thermal import thermal_settings
 
 
@@ -25,8 +25,9 @@ def _warn(texts, label):
         warnings.warn(f"{label}: {text}", TalwenWarning, stacklevel=3)
 
 # The results of a study point, after the varied items (SI units, angles in
-# degrees; K stiffness [N/m] and C damping [N s/m] row-major, Kij the force
-# in direction i per motion in direction j, signed as `sign` asks).
+# degrees; the stiffness kxx kxy kyx kyy [N/m] and damping cxx .. cyy
+# [N s/m], kxy the force in x per motion in y, signed as `sign` asks; the
+# former names K11 .. C22 still read with a FutureWarning).
 POINT_FIELDS = tuple(_core.point_fields())
 
 # With thermal=...: the heat balance of each point after the POINT_FIELDS:
@@ -204,7 +205,7 @@ def _records(samples, rows, thermal=False):
     out = []
     for sample, row in zip(samples, rows):
         n = len(sample)
-        record = dict(zip(keys[1:], row[n:]))
+        record = StudyRecord(zip(keys[1:], row[n:]))
         record["items"] = dict(zip(sample.keys(), row[:n]))
         out.append(record)
     return out

@@ -91,7 +91,7 @@ def test_thermal_rows_are_the_thermal_command_at_each_speed(exe, tmp_path, examp
             assert row["viscosity"] == th["viscosity_Pa_s"] and row["density"] == th["density_kg_m3"]
             assert row["iterations"] == th["iterations"]
             assert row["eps"] == si["EPS"] and row["hmin"] == si["HMIN_m"] and row["pmax"] == si["PMAX_Pa"]
-            assert row["K12"] == si["C12_N_m"] and row["C21"] == si["D21_Ns_m"]
+            assert row["kxy"] == si["C12_N_m"] and row["cyx"] == si["D21_Ns_m"]
             assert row["verdict"] == doc["verdict"] and row["status"] == "completed"
             assert np.isnan(row["start_from_neighbour"])
 

@@ -2,6 +2,7 @@
 results bit for bit."""
 
 import math
+import re
 import os
 import pickle
 import signal
@@ -119,7 +120,13 @@ def test_a_study_past_its_timeout_keeps_the_finished_samples_and_names_the_faile
     assert 0 < len(remote.failed) < len(todo)
     for i, (a, b) in enumerate(zip(local, remote)):
         if i in remote.failed:
-            assert not b["completed"] and b["status"].startswith("failed: the study did not finish within")
+            # past the timeout, or earlier: the frozen worker holding the
+            # task (or the rows it finished) was taken for stalled and no
+            # other worker was left; which comes first is up to the timing
+            assert not b["completed"] and re.match(r"failed: (the study did not finish within its timeout of 4 s|"
+                                                   r"its worker \S+ was taken for stalled|its result could not be "
+                                                   r"fetched from|it waited for a worker while the others stalled)",
+                                                   b["status"]), b["status"]
             assert b["items"] == a["items"] and math.isnan(b["eps"])
         else:
             same_records([a], [b])

@@ -55,9 +55,25 @@ def test_sweep_is_the_cartesian_product_of_single_calculations(ds):
         assert row["completed"] and row["status"] == "completed"
         for key in SCALARS:
             assert np.array_equal(row[key], getattr(op, key), equal_nan=True), key
-        assert [row["K11"], row["K12"], row["K21"], row["K22"]] == list(op.stiffness.ravel())
-        assert [row["C11"], row["C12"], row["C21"], row["C22"]] == list(op.damping.ravel())
+        assert [row["kxx"], row["kxy"], row["kyx"], row["kyy"]] == list(op.stiffness.ravel())
+        assert [row["cxx"], row["cxy"], row["cyx"], row["cyy"]] == list(op.damping.ravel())
         assert row["omega"] == op.omega and (row["force_x"], row["force_y"]) == tuple(op.film_force)
+
+
+def test_coefficients_are_named_k_and_c_and_the_former_names_still_read(ds):
+    # stiffness k.., damping c.. as in coefficient_table; "C11" was damping
+    # here while the .WSP report calls the stiffness C11
+    table = talwen.sweep(ds, OBR=[3000.0])
+    records = talwen.study(ds, [{"OBR": 3000.0}])
+    op = talwen.compute(ds.replace(OBR=3000.0))
+    assert table["kxx"][0] == op.stiffness[0, 0] and table["cyx"][0] == op.damping[1, 0]
+    for old, new in talwen.results.LEGACY_FIELDS.items():
+        with pytest.warns(FutureWarning, match=f"'{old}' of a sweep or study is now '{new}'"):
+            assert np.array_equal(table[old], table[new])
+        with pytest.warns(FutureWarning):
+            assert records[0][old] == records[0][new]
+    with pytest.raises(KeyError):
+        records[0]["K33"]
 
 
 def test_sweep_over_a_wedge_item_and_an_integer_item(ds):

@@ -1,7 +1,9 @@
 #include "app/study.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -28,6 +30,30 @@ double stabilityMargin(double OMEGAGR, double OMEGA) {
     return OMEGAGR >= 0 && OMEGA > 0 ? OMEGAGR / OMEGA : std::numeric_limits<double>::quiet_NaN();
 }
 
+namespace {
+
+// The values of a range as the user wrote them. FROM + i*STEP carries the
+// rounding of binary arithmetic (8e-5 + 3*1e-5 = 0.00011000000000000002,
+// 0.3 - 3*0.1 = -5.6e-17); rounded to 15 significant digits of the largest
+// number of the range, every value written with fewer digits comes back as
+// the number the user means, the one a data set with that value holds.
+std::vector<double> asWritten(std::vector<double> values, double from, double to, double step) {
+    const double largest = std::max({std::fabs(from), std::fabs(to), std::fabs(step)});
+    if (!(largest > 0) || !std::isfinite(largest)) return values;
+    const int decimals = std::max(0, 14 - static_cast<int>(std::floor(std::log10(largest))));
+    for (double& v : values) {
+        std::array<char, 400> text{};
+        const auto printed = std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed, decimals);
+        if (printed.ec != std::errc()) continue;
+        double back = 0;
+        const auto read = std::from_chars(text.data(), printed.ptr, back);
+        if (read.ec == std::errc()) v = back + 0.0;  // + 0.0: no -0 from a value that rounds to 0
+    }
+    return values;
+}
+
+}  // namespace
+
 Axis parseAxis(std::string_view text) {
     const std::size_t eq = text.find('=');
     if (eq == std::string_view::npos) {
@@ -36,7 +62,8 @@ Axis parseAxis(std::string_view text) {
     Axis axis;
     axis.item = items::parse(text.substr(0, eq));
     // The range rules (and their messages) of the speed and load sweeps.
-    axis.values = sweep::values(sweep::parseRange(sweep::Variable::Speed, text.substr(eq + 1)));
+    const sweep::Range range = sweep::parseRange(sweep::Variable::Speed, text.substr(eq + 1));
+    axis.values = asWritten(sweep::values(range), range.from, range.to, range.step);
     for (double v : axis.values) input::checkItemValue("", axis.item, v);
     if (axis.item.item->integer) {
         DataSet probe;

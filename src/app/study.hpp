@@ -110,8 +110,12 @@ double stabilityMargin(double OMEGAGR, double OMEGA);
 inline constexpr std::size_t kMaxPoints = 100000;
 
 // Reads "ITEM=FROM:TO:STEP" (or "ITEM=VALUE"): the item as items::parse reads
-// it, the range as a sweep range. Throws std::invalid_argument naming the
-// text; an integer item refuses values that are not whole numbers.
+// it, the range as a sweep range, each value FROM + i*STEP rounded to the
+// number the user means (15 significant digits of the largest number of the
+// range: CR=8e-5:1.5e-4:1e-5 gives 1.1e-4, not 0.00011000000000000002, so a
+// point is the data set with that value written in it). Throws
+// std::invalid_argument naming the text; an integer item refuses values that
+// are not whole numbers.
 Axis parseAxis(std::string_view text);
 
 // Refuses, before any point is computed, a value no data set may hold (NaN,

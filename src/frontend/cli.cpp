@@ -46,7 +46,7 @@ constexpr const char* kExitStatusText =
     "Exit status: 0 completed; 1 the calculation ended the run early; 2 input error\n"
     "(control file, data set, a value, or the command line refused); 3 internal error (a fault\n"
     "of the program); 130 or 143 stopped by SIGINT (Ctrl-C) or SIGTERM, the data set untouched\n"
-    "and nothing written.\n";
+    "and no output file written (the reports of a run keep what had been written so far).\n";
 
 // A run's own copy of what it computed, for the JSON document.
 struct Kept {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/study.hpp"
 #include "app/sweep.hpp"
@@ -136,6 +137,31 @@ TEST(Study, TheFirstAxisVariesSlowest) {
     }
     EXPECT_THROW(study::pointCount({}), std::invalid_argument);
     EXPECT_THROW(study::pointCount({axes[0], axes[0]}), std::invalid_argument);
+}
+
+// A range's values are the numbers the user wrote, not FROM + i*STEP with
+// the rounding of binary arithmetic: the point is then the data set with
+// that value written in it, and the CSV prints it as written.
+TEST(Study, AxisValuesAreTheNumbersWritten) {
+    struct Case {
+        const char* text;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"CR=8e-5:1.5e-4:1e-5", {8e-5, 9e-5, 1e-4, 1.1e-4, 1.2e-4, 1.3e-4, 1.4e-4, 1.5e-4}},
+        {"ETA=0.1:0.3:0.1", {0.1, 0.2, 0.3}},
+        {"ALFW=0.3:-0.3:-0.1", {0.3, 0.2, 0.1, 0.0, -0.1, -0.2, -0.3}},
+        {"OBR=1000:3000:1000", {1000, 2000, 3000}},
+        {"WZ=12345.678:12345.679:0.0005", {12345.678, 12345.6785, 12345.679}},
+    };
+    for (const Case& c : cases) {
+        const study::Axis axis = study::parseAxis(c.text);
+        ASSERT_EQ(axis.values.size(), c.values.size()) << c.text;
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            EXPECT_TRUE(sameBits(axis.values[i], c.values[i]))
+                << c.text << " value " << i << ": " << axis.values[i] << " for " << c.values[i];
+        }
+    }
 }
 
 TEST(Study, APointIsTheSweepPointOfTheSameEdit) {
