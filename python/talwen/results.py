@@ -1,6 +1,7 @@
 """The results of one operating point, as named attributes."""
 
 import html
+import math
 import warnings
 
 import numpy as np
@@ -299,3 +300,30 @@ class StudyList(list):
         self.warnings = list(warnings)
         self.run = dict(run) if run is not None else None
         self.failed = []
+
+    def _repr_html_(self):
+        """The notebook view: how many samples completed, which items they
+        change, the range of the main results and the warnings. (A list of
+        samples has no axes to draw against; talwen.sweep tables have
+        charts.)"""
+        n = _pictures.number
+        done = [r for r in self if r.get("completed")]
+        rows = [("samples", f"{len(done)} of {len(self)} completed", "")]
+        if self.failed:
+            rows.append(("failed on the cluster", ", ".join(str(i) for i in self.failed[:12])
+                         + (" …" if len(self.failed) > 12 else ""), ""))
+        items = sorted({name for r in self for name in r.get("items", {})})
+        if items:
+            rows.append(("items changed", ", ".join(items), ""))
+        for key, label, scale, unit in (("eps", "eccentricity ratio ε", 1.0, ""),
+                                        ("hmin", "minimum film h min", 1e6, "µm"),
+                                        ("pmax", "peak pressure p max", 1e-6, "MPa"),
+                                        ("power_loss", "power loss", 1e-3, "kW")):
+            values = [float(r[key]) * scale for r in done if key in r and math.isfinite(float(r[key]))]
+            if values:
+                rows.append((label, f"{n(min(values))} .. {n(max(values))}", unit))
+        if self.run:
+            rows.append(("wall time", n(float(self.run.get("wall_time", float("nan")))), "s"))
+        for w in self.warnings:
+            rows.append(("warning", w, ""))
+        return "<b>talwen study</b>" + _pictures.summary_table(rows)

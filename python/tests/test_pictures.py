@@ -89,6 +89,12 @@ def test_notebook_views_show_the_summary_and_the_main_picture(example):
     table = talwen.sweep(ds, OBR=[2000.0, 3000.0], CR=[1e-4, 1.2e-4])
     view = table._repr_html_()
     assert "4 of 4 completed" in view and view.count("<svg") == 1
+    # a list of samples: the summary alone, its numbers those of the records
+    records = talwen.study(ds, [{"CR": 1e-4}, {"CR": 1.2e-4}, {"OBR": 0.0}])
+    view = records._repr_html_()
+    assert "2 of 3 completed" in view and "CR, OBR" in view and "<svg" not in view
+    films = sorted(r["hmin"] * 1e6 for r in records if r["completed"])
+    assert f"{talwen.pictures.number(films[0])} .. {talwen.pictures.number(films[1])}" in view
     # an aborted point: the summary says why, without a picture
     bad = talwen.compute(ds.replace(ISOM=1, EPS=0.05))
     if not bad.completed:

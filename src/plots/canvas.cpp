@@ -244,7 +244,7 @@ void Canvas::legend(const std::vector<LegendEntry>& entries, double x, double y,
     this->textScale(1.0);
     pllegend(&width, &height, PL_LEGEND_ROW_MAJOR,
              PL_POSITION_LEFT | PL_POSITION_BOTTOM | PL_POSITION_INSIDE | PL_POSITION_SUBPAGE, x, y,
-             0.05, kWhite, kGrey, kSolid, rows, cols, n, opts.data(), 0.8, textScale, 1.8, 0.0,
+             0.05, kWhite, kGrey, kSolid, rows, cols, n, opts.data(), 0.8, textScale, 2.2, 0.0,
              textColours.data(), texts.data(), boxColours.data(), boxPatterns.data(),
              boxScales.data(), boxWidths.data(), lineColours.data(), lineStyles.data(),
              lineWidths.data(), symbolColours.data(), symbolScales.data(), symbolNumbers.data(),

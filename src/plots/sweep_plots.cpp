@@ -108,7 +108,7 @@ std::string oneAxisChart(const Sweep& s, const std::string& what, const std::str
     c.edgeText("l", 3.8, 0.5, 0.5, yLabel);
     heading(c, s, what, extra);
     if (!overlap.empty())
-        c.edgeText("b", 4.8, 0.5, 0.5, overlap + " coincide: drawn on top of each other", kDarkRed, 0.9);
+        c.edgeText("b", 5.4, 0.5, 0.5, overlap + " coincide: drawn on top of each other", kDarkRed, 0.9);
     c.legend(entries, 0.12, 0.03, 4);
     return c.finish();
 }
