@@ -212,5 +212,5 @@ def study_figure(table, what="film"):
 
 
 def _result_fields():
-    from .study import POINT_FIELDS
-    return set(POINT_FIELDS) | {"completed", "status"}
+    from . import _core
+    return set(_core.point_fields()) | set(_core.thermal_fields()) | {"completed", "status", "verdict"}

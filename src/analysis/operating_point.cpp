@@ -128,8 +128,6 @@ OperatingPoint tiltingPadOperatingPoint(const DataSet& ds, EventSink& events, co
     op.outcome = sol.point.outcome;
     op.evaluations = sol.point.iterations;
     if (!op.outcome.completed()) {
-        if (op.outcome.status != Status::Interrupted && !sol.reasonText.empty())
-            op.outcome.detail = std::make_shared<const std::string>(sol.reasonText);
         events.emit(Stopped{op.outcome});
         return op;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <sstream>
 
 #include "analysis/diad.hpp"
 #include "analysis/wedge_solves.hpp"
@@ -308,25 +307,6 @@ double wrapDeg(double a) {
     return a;
 }
 
-std::string describeStop(const Outcome& o, int pad) {
-    std::ostringstream m;
-    switch (o.status) {
-        case Status::StartInsideBush:
-            m << "the journal lies inside pad " << pad << " at the start position (film below HGRW)";
-            break;
-        case Status::StaticSolverLimit:
-            m << "the pressure of pad " << pad << " did not converge within IMAX sweeps";
-            break;
-        case Status::PerturbationSolverLimit:
-            m << "a perturbed pressure of pad " << pad << " did not converge within IMAX sweeps";
-            break;
-        case Status::Interrupted: m << "interrupted"; break;
-        case Status::NonFiniteFilmForce: m << "the film force of pad " << pad << " is not finite"; break;
-        default: m << reason(o); break;
-    }
-    return m.str();
-}
-
 }  // namespace
 
 PadAngles padAngles(const DataSet& ds, int pad) {
@@ -461,13 +441,12 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         const PadEvaluation& e = ev[at(k - 1)];
         if (failed[at(k - 1)] == 2) {
             tp.outcome.status = Status::EquilibriumNotFound;
-            sol.reasonText = "no tilt of pad " + std::to_string(k) +
-                             " balances its film moment with the journal at eps = " +
-                             std::to_string(std::hypot(x, y)) + " (the pad's film would reach the floor first)";
+            tp.outcome.padEquilibrium = PadEquilibrium::NoBalancingTilt;
+            tp.outcome.eps = std::hypot(x, y);
         } else {
             tp.outcome = e.outcome;
-            sol.reasonText = describeStop(e.outcome, k);
         }
+        tp.outcome.pad = k;
         tp.outcome.iterations = iterations;
         return sol;
     };
@@ -491,11 +470,9 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         if (iter >= limit) {
             tp.outcome.status = Status::EquilibriumNotFound;
             tp.outcome.iterations = iter;
-            std::ostringstream m;
-            m << "no equilibrium of the tilting-pad bearing within ISOM = " << limit
-              << " Newton steps: the film force misses the load by " << std::hypot(rx, ry) / ds.WZ
-              << " of it (DOKW = " << ds.DOKW << ")";
-            sol.reasonText = m.str();
+            tp.outcome.padEquilibrium = PadEquilibrium::WithinSteps;
+            tp.outcome.imbalance = std::hypot(rx, ry) / ds.WZ;
+            tp.outcome.tolerance = ds.DOKW;
             return sol;
         }
         ++iter;
@@ -533,8 +510,8 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         if (!(det > 0.0) || !std::isfinite(det)) {
             tp.outcome.status = Status::EquilibriumNotFound;
             tp.outcome.iterations = iter;
-            sol.reasonText = "no equilibrium of the tilting-pad bearing: the film has no stiffness at eps = " +
-                             std::to_string(std::hypot(x, y));
+            tp.outcome.padEquilibrium = PadEquilibrium::NoStiffness;
+            tp.outcome.eps = std::hypot(x, y);
             return sol;
         }
         double dx = (b0 * (N11 + mu) - b1 * N01) / det;
@@ -595,11 +572,10 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         if (!accepted) {
             tp.outcome.status = Status::EquilibriumNotFound;
             tp.outcome.iterations = iter;
-            std::ostringstream m;
-            m << "no equilibrium of the tilting-pad bearing to DOKW = " << ds.DOKW << ": no step from eps = "
-              << std::hypot(x, y) << " lowers the imbalance of " << before / ds.WZ
-              << " of the load (pads that hardly carry switch between carrying and not; a larger DOKW ends there)";
-            sol.reasonText = m.str();
+            tp.outcome.padEquilibrium = PadEquilibrium::NoStepLowers;
+            tp.outcome.eps = std::hypot(x, y);
+            tp.outcome.imbalance = before / ds.WZ;
+            tp.outcome.tolerance = ds.DOKW;
             return sol;
         }
     }

@@ -90,11 +90,10 @@ double displacementOf(const DataSet& ds, int pad, double tiltRad);
 // equilibrium, then the per-pad results, the full matrices and their
 // reduction at WHIRL times the shaft speed. The pads are solved side by side
 // on up to exec.threads threads (the same bits for every count). Never
-// throws for a numerical end: the outcome says what stopped it and
-// `reasonText` why, in one line.
+// throws for a numerical end: the outcome says what stopped it, with the
+// pad and the figures that reason() words in one line.
 struct TiltingPadSolution {
     TiltingPadPoint point;
-    std::string reasonText;  // empty when completed
 };
 TiltingPadSolution computeTiltingPad(const DataSet& ds, const ExecutionContext& exec = {});
 

@@ -54,15 +54,60 @@ std::string describe(const Outcome& o, const std::string& imax, const std::strin
     return "unknown";
 }
 
+// `std::to_string` of a double: fixed, six decimals.
+std::string fixed(double v) { return std::to_string(v); }
+
+// The reason of a tilting-pad bearing whose equilibrium was not found or
+// one of whose pads stopped the calculation; empty for any other outcome.
+std::string padReason(const Outcome& o) {
+    const std::string k = std::to_string(o.pad);
+    switch (o.padEquilibrium) {
+        case PadEquilibrium::NoBalancingTilt:
+            return "no tilt of pad " + k + " balances its film moment with the journal at eps = " + fixed(o.eps) +
+                   " (the pad's film would reach the floor first)";
+        case PadEquilibrium::NoStiffness:
+            return "no equilibrium of the tilting-pad bearing: the film has no stiffness at eps = " + fixed(o.eps);
+        case PadEquilibrium::WithinSteps:
+            return "no equilibrium of the tilting-pad bearing within ISOM = " + std::to_string(o.iterations) +
+                   " Newton steps: the film force misses the load by " + number(o.imbalance) +
+                   " of it (DOKW = " + number(o.tolerance) + ")";
+        case PadEquilibrium::NoStepLowers:
+            return "no equilibrium of the tilting-pad bearing to DOKW = " + number(o.tolerance) +
+                   ": no step from eps = " + number(o.eps) + " lowers the imbalance of " + number(o.imbalance) +
+                   " of the load (pads that hardly carry switch between carrying and not; a larger DOKW ends there)";
+        case PadEquilibrium::None:
+            break;
+    }
+    if (o.pad == 0) return {};
+    switch (o.status) {
+        case Status::StartInsideBush:
+            return "the journal lies inside pad " + k + " at the start position (film below HGRW)";
+        case Status::StaticSolverLimit:
+            return "the pressure of pad " + k + " did not converge within IMAX sweeps";
+        case Status::PerturbationSolverLimit:
+            return "a perturbed pressure of pad " + k + " did not converge within IMAX sweeps";
+        case Status::NonFiniteFilmForce:
+            return "the film force of pad " + k + " is not finite";
+        default:
+            return describe(o, "IMAX", "ISOM");
+    }
+}
+
+// A pad's reason is its own: the limits of the data set and the unit hint
+// are not added to it.
+bool wordedByPads(const Outcome& o) {
+    return o.status != Status::Interrupted && (o.pad != 0 || o.padEquilibrium != PadEquilibrium::None);
+}
+
 }  // namespace
 
 std::string reason(const Outcome& o) {
-    if (o.detail) return *o.detail;
+    if (wordedByPads(o)) return padReason(o);
     return describe(o, "IMAX", "ISOM");
 }
 
 std::string reason(const Outcome& o, const Derived& d) {
-    if (o.detail) return *o.detail;
+    if (wordedByPads(o)) return padReason(o);
     std::string text = describe(o, "IMAX = " + std::to_string(d.limits.sweepLimit),
                                 "ISOM = " + std::to_string(d.limits.equilibriumLimit));
     const double ratio = d.geometry.clearanceRatio;

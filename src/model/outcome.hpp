@@ -3,7 +3,6 @@
 // exceptions; exceptions are kept for refused input and broken preconditions.
 #pragma once
 
-#include <memory>
 #include <string>
 
 namespace talwen {
@@ -21,6 +20,16 @@ enum class Status {
     NonFiniteResult,          // a static result of the operating point is not finite
 };
 
+// How the equilibrium of a tilting-pad bearing was not found (Outcome::pad
+// names the pad where one pad's calculation stopped it).
+enum class PadEquilibrium {
+    None,
+    NoBalancingTilt,  // no tilt of the pad balances its moment at `eps` (its film would reach the floor)
+    NoStiffness,      // the film has no stiffness at `eps`
+    WithinSteps,      // ISOM Newton steps (`iterations`) left the `imbalance` above `tolerance`
+    NoStepLowers,     // no step from `eps` lowers the `imbalance` (above `tolerance`)
+};
+
 struct Outcome {
     Status status = Status::Completed;
     int wedge = 0;       // the wedge where it stopped (0: none)
@@ -30,9 +39,14 @@ struct Outcome {
     int iterations = 0;  // equilibrium iterations made (ISO)
     int code = 0;        // IER of the root finder
     const char* quantity = nullptr;  // the result that is not finite (NonFiniteResult)
-    // The reason in full, when the calculation that stopped words its own
-    // (the equilibrium of tilting pads); reason() then gives it.
-    std::shared_ptr<const std::string> detail;
+    // Tilting pads: the pad whose calculation stopped (0: none or the
+    // bearing as a whole), how the equilibrium was not found, and the
+    // figures the reason quotes.
+    int pad = 0;
+    PadEquilibrium padEquilibrium = PadEquilibrium::None;
+    double eps = 0;        // eccentricity ratio (to the assembled clearance) where it stopped
+    double imbalance = 0;  // how far the film force misses the load, over the load
+    double tolerance = 0;  // DOKW
 
     bool completed() const { return status == Status::Completed; }
 };

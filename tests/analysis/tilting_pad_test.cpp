@@ -69,7 +69,7 @@ DataSet bearing(const Layout& l, double load = 2500) {
 
 TiltingPadPoint solved(const DataSet& d) {
     const analysis::TiltingPadSolution s = analysis::computeTiltingPad(d);
-    EXPECT_TRUE(s.point.outcome.completed()) << s.reasonText;
+    EXPECT_TRUE(s.point.outcome.completed()) << reason(s.point.outcome);
     return s.point;
 }
 
@@ -362,8 +362,8 @@ TEST(TiltingPad, AnImpossibleEquilibriumEndsWithAReason) {
     d.ISOM = 5;
     const analysis::TiltingPadSolution s = analysis::computeTiltingPad(d);
     EXPECT_FALSE(s.point.outcome.completed());
-    EXPECT_FALSE(s.reasonText.empty());
-    EXPECT_EQ(s.reasonText.find('\n'), std::string::npos);
+    EXPECT_FALSE(reason(s.point.outcome).empty());
+    EXPECT_EQ(reason(s.point.outcome).find('\n'), std::string::npos);
 }
 
 }  // namespace
