@@ -211,18 +211,6 @@ SolveStats relax(Layout& L, const Wavefront& f, Path path, const Sweep& sweep, S
     return out;
 }
 
-// Whether an interior node holds -0: the only value whose clip by a max
-// differs from the classic one (a sweep gives -0 only where the old value
-// is -0, so a field without one never gets one).
-bool holdsNegativeZero(const Layout& L) {
-    for (int a = 1; a <= L.nr; ++a)
-        for (int b = 1; b <= L.nc; ++b) {
-            const double v = L.field[L.index(a, b)];
-            if (v == 0.0 && std::signbit(v)) return true;
-        }
-    return false;
-}
-
 SolveStats staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
     Layout& L = detail::scratch();
     const int nr = p.IFK - p.IFP - 1, nc = p.NZ - 1;
@@ -230,10 +218,26 @@ SolveStats staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
     // the kinds of solve it happened to make (solveMemory())
     L.shape(nr, nc, true);
     const long ld = p.ldP;
-    auto P = [&](int k, int j) -> double& { return p.P[(j - 1) * ld + (k - 1)]; };
-    for (int a = 0; a <= nr + 1; ++a) {
-        L.edgeLine[a] = P(p.IFK - a, p.NZ);
-        for (int b = 1; b <= nc; ++b) L.at(L.field, a, b) = P(p.IFK - a, p.NZ - b);
+    // line b of the layout is column NZ - b of P, row a its row IFK - a
+    double* const P = p.P;
+    const int NZ = p.NZ, IFK = p.IFK;
+    for (int a = 0; a <= nr + 1; ++a) L.edgeLine[a] = P[(NZ - 1) * ld + (IFK - a - 1)];
+    std::uint64_t negative = 0;
+    {
+        double* const field = L.field.data();
+        const long* const D = L.diagonals.offset.data();
+        for (int b = 1; b <= nc; ++b) {
+            const double* const column = P + (NZ - b - 1) * ld + (IFK - 1);
+            field[D[b] + b - 1] = column[0];
+            for (int a = 1; a <= nr; ++a) {
+                const double v = column[-a];
+                field[D[a + b] + b - 1] = v;
+                std::uint64_t bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                negative |= static_cast<std::uint64_t>(bits == (std::uint64_t{1} << 63));
+            }
+            field[D[nr + 1 + b] + b - 1] = column[-(nr + 1)];
+        }
     }
     // row a of the layout is global line IFK - a
     L.loadCoefficients([&](int k, int a) {
@@ -245,12 +249,17 @@ SolveStats staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
             default: return p.WI[g];
         }
     });
-    const detail::Clip clip = holdsNegativeZero(L) ? detail::Clip::Exact : detail::Clip::Max;
+    // a -0 is the only value whose clip by a max differs from the classic
+    // one (a sweep gives -0 only where the old value is -0)
+    const detail::Clip clip = negative != 0 ? detail::Clip::Exact : detail::Clip::Max;
     const double* result = nullptr;
     const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Static, clip), SolveKind::Static, &p,
                                  p.IMAX, crew, result);
-    for (int a = 1; a <= nr; ++a)
-        for (int b = 1; b <= nc; ++b) P(p.IFK - a, p.NZ - b) = result[L.index(a, b)];
+    const long* const D = L.diagonals.offset.data();
+    for (int b = 1; b <= nc; ++b) {
+        double* const column = P + (NZ - b - 1) * ld + (IFK - 1);
+        for (int a = 1; a <= nr; ++a) column[-a] = result[D[a + b] + b - 1];
+    }
     return out;
 }
 
@@ -261,18 +270,31 @@ SolveStats perturbationWavefront(const PerturbationProblem& p, Path path, Crew* 
     double frozenBits;
     const std::uint64_t allBits = ~std::uint64_t{0};
     std::memcpy(&frozenBits, &allBits, sizeof frozenBits);
-    auto PS = [&](int m, int j) -> double& { return p.PS[(j - 1) * long{p.ldPS} + (m - 1)]; };
-    // local row m = NFI - a is global line IFK - a
-    for (int a = 0; a <= nr + 1; ++a) {
-        L.edgeLine[a] = PS(p.NFI - a, p.NZ);
+    // local row m = NFI - a is global line IFK - a; line b is column NZ - b
+    double* const PS = p.PS;
+    const double* const R = p.R;
+    const double* const P = p.P;
+    const long ldPS = p.ldPS, ldR = p.ldR, ldP = p.ldP;
+    const int NFI = p.NFI, NZ = p.NZ, IFK = p.IFK;
+    for (int a = 0; a <= nr + 1; ++a) L.edgeLine[a] = PS[(NZ - 1) * ldPS + (NFI - a - 1)];
+    {
+        double* const field = L.field.data();
+        double* const source = L.source.data();
+        double* const frozen = L.frozen.data();
+        const long* const D = L.diagonals.offset.data();
         for (int b = 1; b <= nc; ++b) {
-            const int m = p.NFI - a, j = p.NZ - b;
-            L.at(L.field, a, b) = PS(m, j);
-            if (a >= 1 && a <= nr) {
-                L.at(L.source, a, b) = p.R[(j - 1) * long{p.ldR} + (m - 1)];
-                const bool cavitated = p.P[(j - 1) * long{p.ldP} + (p.IFK - a - 1)] == 0.0;
-                L.at(L.frozen, a, b) = cavitated ? frozenBits : 0.0;
+            const int j = NZ - b;
+            const double* const column = PS + (j - 1) * ldPS + (NFI - 1);
+            const double* const term = R + (j - 1) * ldR + (NFI - 1);
+            const double* const pressure = P + (j - 1) * ldP + (IFK - 1);
+            field[D[b] + b - 1] = column[0];
+            for (int a = 1; a <= nr; ++a) {
+                const long i = D[a + b] + b - 1;
+                field[i] = column[-a];
+                source[i] = term[-a];
+                frozen[i] = pressure[-a] == 0.0 ? frozenBits : 0.0;
             }
+            field[D[nr + 1 + b] + b - 1] = column[-(nr + 1)];
         }
     }
     L.loadCoefficients([&](int k, int a) {
@@ -287,8 +309,11 @@ SolveStats perturbationWavefront(const PerturbationProblem& p, Path path, Crew* 
     const double* result = nullptr;
     const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Perturbation, detail::Clip::Max),
                                  SolveKind::Perturbation, &p, p.IMAX, crew, result);
-    for (int a = 1; a <= nr; ++a)
-        for (int b = 1; b <= nc; ++b) PS(p.NFI - a, p.NZ - b) = result[L.index(a, b)];
+    const long* const D = L.diagonals.offset.data();
+    for (int b = 1; b <= nc; ++b) {
+        double* const column = PS + (NZ - b - 1) * ldPS + (NFI - 1);
+        for (int a = 1; a <= nr; ++a) column[-a] = result[D[a + b] + b - 1];
+    }
     return out;
 }
 

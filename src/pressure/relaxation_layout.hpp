@@ -3,6 +3,7 @@
 // reused by the solves of one thread.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -127,17 +128,22 @@ struct Layout {
         fit(edgeLine, static_cast<std::size_t>(nr + 2));
         fit(midPlane, static_cast<std::size_t>(nr + 2));
     }
-    // Row a's coefficients (row 1 .. nr; the others zero) into the copies.
+    // Row a's coefficients (row 1 .. nr; the others zero) into the copies:
+    // copy 0 from `of`, copy s being copy 0 moved s places on.
     template <class Coefficient>
     void loadCoefficients(Coefficient of) {
-        for (int k = 0; k < kCoefficients; ++k)
-            for (int s = 0; s < 8; ++s) {
-                double* c = coefficients.data() + static_cast<long>(k * 8 + s) * copy;
-                for (long y = 0; y < copy; ++y) {
-                    const long a = origin - y + s;
-                    c[y] = a >= 1 && a <= nr ? of(k, static_cast<int>(a)) : 0.0;
-                }
+        for (int k = 0; k < kCoefficients; ++k) {
+            double* const c0 = coefficients.data() + static_cast<long>(k * 8) * copy;
+            for (long y = 0; y < copy; ++y) {
+                const long a = origin - y;
+                c0[y] = a >= 1 && a <= nr ? of(k, static_cast<int>(a)) : 0.0;
             }
+            for (int s = 1; s < 8; ++s) {
+                double* const c = c0 + static_cast<long>(s) * copy;
+                std::fill(c, c + s, 0.0);
+                std::copy(c0, c0 + (copy - s), c + s);
+            }
+        }
     }
     std::size_t index(int a, int b) const { return diagonals.index(a, b); }
     double& at(Field& v, int a, int b) { return v[index(a, b)]; }
