@@ -136,11 +136,15 @@ struct AtLeast {
 };
 
 // One solve shared by the crew. Sweep s (1, 2, ...) of band b reads the
-// band's field s - 1 and writes its field s (field 0 holds the start). It
-// starts once band b - 1 has done sweep s, taking the new values of the row
-// above from it, and reaches its last row once band b + 1 has done the first
-// row of sweep s - 1, taking the old values of the row below. A sweep starts
-// once the sweep that last read its fields has been tested.
+// band's field s - 1 and writes its field s (field 0 holds the start). Line
+// b of its row 0 is the last row of band b - 1 in sweep s, read first by its
+// diagonal b + 1; line b of its row rows + 1 is the first row of band b + 1
+// in sweep s - 1, read first by its diagonal rows + b. Every few diagonals a
+// band hands the lines of its first and last rows that are final to its
+// neighbours and waits for, and takes, the lines its next diagonals read of
+// theirs; so neighbouring bands sweep at the same time, the lower one some
+// diagonals behind. A sweep starts once the sweep that last read its fields
+// has been tested.
 class BandSolve final : public Crew::Solve {
 public:
     BandSolve(Layout& L, const Wavefront& whole, const Sweep& sweep, SolveKind kind, const void* problem, int IMAX)
@@ -163,12 +167,8 @@ public:
             if (s > lastSweep_ || s > stopAt_.load()) return;
             const auto stopped = [&] { return stopAt_.load(std::memory_order_relaxed) < s; };
             if (!checked_.waitUntil([&](int c) { return c >= s - fields_ + 1; }, stopped)) return;
-            if (band > 0) {
-                // the row above, swept by band - 1 in this sweep
-                if (!progress_[band - 1].waitUntil(AtLeast{(s + 1) * kScale}, stopped)) return;
-                takeRow(L_.bands[static_cast<std::size_t>(band - 1)].haloBottom, s, B, 0);
-            }
             Hooks h{this, s, band};
+            h.every = std::max(8, (B.rows + L_.nc) / 4);
             Wavefront f = whole_;
             f.rows = B.rows;
             f.diagonal = B.diagonals.offset.data();
@@ -179,12 +179,11 @@ public:
             f.source = B.source.data();
             f.frozen = B.frozen.data();
             f.crew = &h;
-            f.belowNeeded = belowNeeded;
-            f.firstRowDone = firstRowDone;
+            f.hookEvery = h.every;
+            f.atDiagonal = atDiagonal;
             sweep_(f);
             if (h.abandoned) return;
-            if (!h.gaveFirstRow) firstRowDone(&h);
-            if (band + 1 < bands_) giveRow(B, s, B.rows, B.haloBottom);
+            handOn(h, B.rows + L_.nc);
             // the mid-plane test of the band's rows (and of the edge row it
             // holds): the sweep passes if it passes in every band
             const double* old = field(B, s - 1);
@@ -196,7 +195,9 @@ public:
             settledBand(band, s).store(settled, std::memory_order_relaxed);
             publish(band, (s + 1) * kScale);
             if (band + 1 < bands_) continue;
-            // the bottom band: every band has done sweep s
+            // the bottom band: every band has done and tested sweep s
+            for (int b = 0; b + 1 < bands_; ++b)
+                progress_[b].waitUntil(AtLeast{(s + 1) * kScale}, [] { return false; });
             bool all = true;
             for (int b = 0; b < bands_; ++b) all = all && settledBand(b, s).load(std::memory_order_relaxed);
             if (all) converged_ = true;
@@ -233,7 +234,11 @@ private:
         BandSolve* solve;
         int s, band;
         bool abandoned = false;
-        bool gaveFirstRow = false;
+        int every = 8;       // diagonals between calls of the hook
+        int gaveTop = 0;     // lines of row 1 handed to band - 1
+        int gaveBottom = 0;  // lines of the last row handed to band + 1
+        int tookAbove = 0;   // lines of row 0 taken from band - 1
+        int tookBelow = 0;   // lines of row rows + 1 taken from band + 1
     };
 
     std::atomic<bool>& settledBand(int band, int s) {
@@ -242,25 +247,48 @@ private:
 
     double* field(Layout::Band& B, int s) { return B.fields[static_cast<std::size_t>(s % fields_)].data(); }
 
-    // Row a of band B's field of sweep s into its halo (a row of a
-    // neighbour's), whose readers then touch no line of B's fields.
-    void giveRow(Layout::Band& B, int s, int a, Field& halo) {
+    // Lines from .. to of row a of band B's field of sweep s into its halo
+    // (a row of a neighbour's), whose readers then touch no line of B's
+    // fields.
+    void giveRow(Layout::Band& B, int s, int a, Field& halo, int from, int to) {
         const double* in = field(B, s);
         double* out = &halo[static_cast<std::size_t>(s % fields_) * B.haloWidth];
-        for (int b = 1; b <= L_.nc; ++b) out[b] = in[B.index(a, b)];
+        for (int b = from; b <= to; ++b) out[b] = in[B.index(a, b)];
     }
-    // A neighbour's halo of sweep s into row a of B's field of sweep s.
-    void takeRow(const Field& halo, int s, Layout::Band& B, int a) {
+    // Lines from .. to of a neighbour's halo of sweep s into row a of B's
+    // field of sweep s.
+    void takeRow(const Field& halo, int s, Layout::Band& B, int a, int from, int to) {
         const double* in = &halo[static_cast<std::size_t>(s % fields_) * B.haloWidth];
         double* out = field(B, s);
-        for (int b = 1; b <= L_.nc; ++b) out[B.index(a, b)] = in[b];
+        for (int b = from; b <= to; ++b) out[B.index(a, b)] = in[b];
     }
 
     void publish(int band, long long progress) { progress_[band].set(progress); }
 
-    // Before the band's sweep reads its row below: that row as band + 1
-    // left it in the sweep before.
-    static bool belowNeeded(void* crew) {
+    // Diagonals 2 .. done of the band's sweep are swept: the lines of its
+    // first and last rows that are final go to the neighbours, and its
+    // progress says so.
+    void handOn(Hooks& h, int done) {
+        Layout::Band& B = L_.bands[static_cast<std::size_t>(h.band)];
+        // line b of row a is on diagonal a + b
+        const int top = std::min(L_.nc, done - 1), bottom = std::min(L_.nc, done - B.rows);
+        if (h.band > 0 && top > h.gaveTop) {
+            giveRow(B, h.s, 1, B.haloTop, h.gaveTop + 1, top);
+            h.gaveTop = top;
+        }
+        if (h.band + 1 < bands_ && bottom > h.gaveBottom) {
+            giveRow(B, h.s, B.rows, B.haloBottom, h.gaveBottom + 1, bottom);
+            h.gaveBottom = bottom;
+        }
+        publish(h.band, h.s * kScale + done);
+    }
+
+    // Before diagonal d of the band's sweep, and every h.every diagonals:
+    // hands on what is final, then waits for and takes what diagonals d ..
+    // d + every - 1 read of the neighbours' rows: row 0 (the last row of
+    // band - 1 in this sweep) and row rows + 1 (the first row of band + 1 in
+    // the sweep before). False when the solve ended before this sweep.
+    static bool atDiagonal(void* crew, int d) {
         Hooks& h = *static_cast<Hooks*>(crew);
         BandSolve& r = *h.solve;
         const auto stopped = [&] { return r.stopAt_.load(std::memory_order_relaxed) < h.s; };
@@ -268,27 +296,31 @@ private:
             h.abandoned = true;
             return false;
         }
-        if (h.band + 1 < r.bands_) {
-            if (!r.progress_[h.band + 1].waitUntil(AtLeast{(h.s - 1) * kScale + 1}, stopped)) {
+        Layout::Band& B = r.L_.bands[static_cast<std::size_t>(h.band)];
+        if (d > 2) r.handOn(h, d - 1);
+        const int last = d + h.every - 1;
+        const int nc = r.L_.nc;
+        // diagonal e reads line e - 1 of row 0 and line e - rows of row rows + 1
+        const int above = std::min(nc, last - 1), below = std::min(nc, last - B.rows);
+        if (h.band > 0 && above > h.tookAbove) {
+            const Layout::Band& A = r.L_.bands[static_cast<std::size_t>(h.band - 1)];
+            if (!r.progress_[h.band - 1].waitUntil(AtLeast{h.s * kScale + A.rows + above}, stopped)) {
                 h.abandoned = true;
                 return false;
             }
-            Layout::Band& B = r.L_.bands[static_cast<std::size_t>(h.band)];
-            r.takeRow(r.L_.bands[static_cast<std::size_t>(h.band + 1)].haloTop, h.s - 1, B, B.rows + 1);
+            r.takeRow(A.haloBottom, h.s, B, 0, h.tookAbove + 1, above);
+            h.tookAbove = above;
+        }
+        if (h.band + 1 < r.bands_ && below > h.tookBelow) {
+            if (!r.progress_[h.band + 1].waitUntil(AtLeast{(h.s - 1) * kScale + 1 + below}, stopped)) {
+                h.abandoned = true;
+                return false;
+            }
+            r.takeRow(r.L_.bands[static_cast<std::size_t>(h.band + 1)].haloTop, h.s - 1, B, B.rows + 1,
+                      h.tookBelow + 1, below);
+            h.tookBelow = below;
         }
         return true;
-    }
-
-    // The band's first row is swept: the band above needs it.
-    static void firstRowDone(void* crew) {
-        Hooks& h = *static_cast<Hooks*>(crew);
-        BandSolve& r = *h.solve;
-        h.gaveFirstRow = true;
-        if (h.band > 0) {
-            Layout::Band& B = r.L_.bands[static_cast<std::size_t>(h.band)];
-            r.giveRow(B, h.s, 1, B.haloTop);
-        }
-        r.publish(h.band, h.s * kScale + 1);
     }
 
     Layout& L_;

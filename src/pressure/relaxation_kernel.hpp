@@ -45,7 +45,7 @@ inline void sweepDiagonalsWith(const Wavefront& f, int firstDiagonal, int lastDi
 
     for (int d = firstDiagonal; d <= lastDiagonal; ++d) {
         if constexpr (Hooked)
-            if (d == nr + 1 && !f.belowNeeded(f.crew)) return;
+            if ((d - 2) % f.hookEvery == 0 && !f.atDiagonal(f.crew, d)) return;
         const int qlo = d - nr - 1 > 0 ? d - nr - 1 : 0;
         const int qhi = d - 2 < nc - 1 ? d - 2 : nc - 1;
         const int qtop = d - 1 < nc - 1 ? d - 1 : nc - 1;
@@ -110,8 +110,6 @@ inline void sweepDiagonalsWith(const Wavefront& f, int firstDiagonal, int lastDi
             if (whole(jhi)) vector(jhi, Flag<false>{}, Flag<true>{});
             else vector(jhi, Flag<true>{}, Flag<true>{});
         }
-        if constexpr (Hooked)
-            if (d == nc + 1) f.firstRowDone(f.crew);
     }
 }
 
@@ -206,7 +204,7 @@ inline void sweepInPlace(const Wavefront& f) {
 // without them (in place, alone) is compiled without them.
 template <class V, bool Perturbation, bool ExactClip>
 inline void sweepDiagonals(const Wavefront& f) {
-    if (f.belowNeeded) sweepDiagonalsWith<V, Perturbation, true, ExactClip>(f, 2, f.rows + f.lines);
+    if (f.atDiagonal) sweepDiagonalsWith<V, Perturbation, true, ExactClip>(f, 2, f.rows + f.lines);
     else sweepInPlace<V, Perturbation, ExactClip>(f);
 }
 

@@ -54,13 +54,13 @@ struct Wavefront {
     const double* source = nullptr;  // perturbation only: R in the field's layout
     const double* frozen = nullptr;  // perturbation only: all bits set where frozen, field's layout
     double omega = 0;
-    // Band hooks (both or neither; without them `old` is `field`): before
-    // diagonal nr + 1, the first that reads row nr + 1, `belowNeeded` may wait
-    // for it or end the sweep by answering false; after diagonal nc + 1, the
-    // last of row 1, `firstRowDone` may hand row 1 on.
+    // The band hook (without it `old` is `field`): called before diagonal 2
+    // and every `hookEvery` diagonals after it, before diagonal d; it may
+    // wait for the neighbours' rows that diagonals d .. d + hookEvery - 1
+    // read, or end the sweep by answering false.
     void* crew = nullptr;
-    bool (*belowNeeded)(void* crew) = nullptr;
-    void (*firstRowDone)(void* crew) = nullptr;
+    int hookEvery = 0;
+    bool (*atDiagonal)(void* crew, int d) = nullptr;
 };
 
 // The coefficient arrays of the copies, in this order.
