@@ -1,5 +1,5 @@
-// Time per node update of the two relaxation solvers on a 121 x 41 and a
-// 121 x 401 wedge (20 .. 200 deg, L/D = 0.5, plain bore at EPS = 0.6 towards
+// Time per node update of the two relaxation solvers on a 121 x 21, a 121 x 41
+// and a 121 x 401 wedge (20 .. 200 deg, L/D = 0.5, plain bore at EPS = 0.6 towards
 // 90 deg, so the diverging end cavitates): the classic sweep loop against
 // each code path of the kernels. 50 sweeps per iteration from a cleared field.
 #include <benchmark/benchmark.h>
@@ -196,6 +196,8 @@ void paths(benchmark::internal::Benchmark* b) {
         b->Arg(static_cast<int>(p));
 }
 
+BENCHMARK(BM_Static<21>)->Name("BM_Static121x21")->Apply(paths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Perturbation<21>)->Name("BM_Perturbation121x21")->Apply(paths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Static<41>)->Name("BM_Static121x41")->Apply(paths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Perturbation<41>)->Name("BM_Perturbation121x41")->Apply(paths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Static<401>)->Name("BM_Static121x401")->Apply(paths)->Unit(benchmark::kMicrosecond);

@@ -150,7 +150,10 @@ inline void sweepHeld(const Wavefront& f) {
         const double* const source = Perturbation ? f.source + D[d] : nullptr;
         const double* const frozen = Perturbation ? f.frozen + D[d] : nullptr;
         if (jhi > reached) {
-            old[jhi] = V::load(Fd + static_cast<long>(jhi) * N);
+            // (by a fixed index, each vector: the held vectors stay in registers)
+#pragma GCC unroll 16
+            for (int j = 0; j < K; ++j)
+                if (j == jhi) old[j] = V::load(Fd + static_cast<long>(j) * N);
             reached = jhi;
         }
         T below[K + 1];
