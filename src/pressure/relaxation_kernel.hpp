@@ -136,11 +136,17 @@ inline void sweepHeld(const Wavefront& f) {
     for (int j = 0; j < K; ++j) up[j] = old[j] = zero;
     up[0] = V::load(F + D[1]);  // row 0 above row 1
     int reached = -1;           // the last vector whose old values are held
-    for (int d = 2; d <= nr + nc; ++d) {
-        const int qlo = d - nr - 1 > 0 ? d - nr - 1 : 0;
-        const int qhi = d - 2 < nc - 1 ? d - 2 : nc - 1;
-        const int qtop = d - 1 < nc - 1 ? d - 1 : nc - 1;
-        const int jlo = qlo / N, jhi = qtop / N;
+    // the lanes of the last vector inside the wedge
+    const M lastLanes = V::lanes(0, nc - 1 - (K - 1) * N);
+    const bool lastPartial = K * N > nc;
+    // Diagonal d. `middle`: one of the diagonals nc + 1 .. nr + 1, which
+    // span every line and reach neither row 0 nor row nr + 1.
+    auto diagonal = [&](int d, auto middle) __attribute__((always_inline)) {
+        constexpr bool Middle = decltype(middle)::value;
+        const int qlo = Middle ? 0 : d - nr - 1 > 0 ? d - nr - 1 : 0;
+        const int qhi = Middle ? nc - 1 : d - 2 < nc - 1 ? d - 2 : nc - 1;
+        const int qtop = Middle ? nc - 1 : d - 1 < nc - 1 ? d - 1 : nc - 1;
+        const int jlo = Middle ? 0 : qlo / N, jhi = Middle ? K - 1 : qtop / N;
         double* const Fd = F + D[d];
         const double* const On = F + D[d + 1];
         const double* const negDI = coefficientsOf(f, kNegDI, d);
@@ -149,7 +155,7 @@ inline void sweepHeld(const Wavefront& f) {
         const double* const WI = coefficientsOf(f, kWI, d);
         const double* const source = Perturbation ? f.source + D[d] : nullptr;
         const double* const frozen = Perturbation ? f.frozen + D[d] : nullptr;
-        if (jhi > reached) {
+        if (!Middle && jhi > reached) {
             // (by a fixed index, each vector: the held vectors stay in registers)
 #pragma GCC unroll 16
             for (int j = 0; j < K; ++j)
@@ -159,10 +165,10 @@ inline void sweepHeld(const Wavefront& f) {
         T below[K + 1];
 #pragma GCC unroll 16
         for (int j = 0; j <= K; ++j) below[j] = j >= jlo && j <= jhi ? V::load(On + j * N) : zero;
-        T before = V::set1(f.edgeLine[d - 1 < nr + 1 ? d - 1 : nr + 1]);
+        T before = V::set1(f.edgeLine[Middle || d - 1 < nr + 1 ? d - 1 : nr + 1]);
 #pragma GCC unroll 16
         for (int j = 0; j < K; ++j) {
-            if (j < jlo || j > jhi) {
+            if (!Middle && (j < jlo || j > jhi)) {
                 before = up[j];
                 continue;
             }
@@ -182,12 +188,24 @@ inline void sweepHeld(const Wavefront& f) {
             if constexpr (Perturbation) v = V::clearWhere(V::load(frozen + at), v);
             else if constexpr (ExactClip) v = V::clipNegative(v);
             else v = V::clipMax(v);
-            if (qlo > j * N || j * N + N - 1 > qhi) v = V::select(V::lanes(qlo - j * N, qhi - j * N), v, old[j]);
+            if constexpr (Middle) {
+                if (j == K - 1 && lastPartial) v = V::select(lastLanes, v, old[j]);
+            } else if (qlo > j * N || j * N + N - 1 > qhi) {
+                v = V::select(V::lanes(qlo - j * N, qhi - j * N), v, old[j]);
+            }
             V::store(Fd + at, v);
             up[j] = v;
             old[j] = below[j];
         }
-    }
+    };
+    // the diagonals nc + 1 .. nr + 1 between the two corners (none when the
+    // wedge has fewer rows than lines), once every vector's old values are
+    // held (diagonal 2 reaches the first)
+    const int middleFirst = nc + 1 > 3 ? nc + 1 : 3, middleLast = nr + 1;
+    int d = 2;
+    for (; d <= nr + nc && d < middleFirst; ++d) diagonal(d, Flag<false>{});
+    for (; d <= middleLast; ++d) diagonal(d, Flag<true>{});
+    for (; d <= nr + nc; ++d) diagonal(d, Flag<false>{});
 }
 
 // A sweep in place, held in registers for wedges of up to V::kHeld vectors
