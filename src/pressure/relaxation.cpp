@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ struct Portable {
     static T clearWhere(T mask, T a) {
         return reinterpret_cast<T>(~reinterpret_cast<M>(mask) & reinterpret_cast<M>(a));
     }
+    // +0 in the lanes where `term` is a NaN
+    static T clearWhereNaN(T term, T a) { return reinterpret_cast<T>(reinterpret_cast<M>(a) & (term == term)); }
     static T select(M mask, T yes, T no) {
         return reinterpret_cast<T>((mask & reinterpret_cast<M>(yes)) |
                                    (~mask & reinterpret_cast<M>(no)));
@@ -96,7 +99,10 @@ void sweepStaticPortable(const Wavefront& f, Clip clip) {
     if (clip == Clip::Exact) sweepDiagonals<PortableLine, false, true>(f);
     else sweepDiagonals<PortableLine, false, false>(f);
 }
-void sweepPerturbationPortable(const Wavefront& f) { sweepDiagonals<PortableLine, true, false>(f); }
+void sweepPerturbationPortable(const Wavefront& f, Clip clip) {
+    if (clip == Clip::Exact) sweepDiagonals<PortableLine, true, true>(f);
+    else sweepDiagonals<PortableLine, true, false>(f);
+}
 
 std::size_t layoutBytes(int nr, int nc, bool perturbation) {
     // what Layout::shape() allocates
@@ -268,6 +274,8 @@ SolveStats perturbationWavefront(const PerturbationProblem& p, Path path, Crew* 
     const int nr = p.NFI - 2, nc = p.NZ - 1;
     L.shape(nr, nc, true);
     double frozenBits;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    bool nanTerm = false;
     const std::uint64_t allBits = ~std::uint64_t{0};
     std::memcpy(&frozenBits, &allBits, sizeof frozenBits);
     // local row m = NFI - a is global line IFK - a; line b is column NZ - b
@@ -292,7 +300,10 @@ SolveStats perturbationWavefront(const PerturbationProblem& p, Path path, Crew* 
                 const long i = D[a + b] + b - 1;
                 field[i] = column[-a];
                 source[i] = term[-a];
-                frozen[i] = pressure[-a] == 0.0 ? frozenBits : 0.0;
+                const bool still = pressure[-a] == 0.0;
+                frozen[i] = still ? frozenBits : 0.0;
+                if (still) source[i] = nan;
+                else nanTerm |= std::isnan(term[-a]);
             }
             field[D[nr + 1 + b] + b - 1] = column[-(nr + 1)];
         }
@@ -307,7 +318,7 @@ SolveStats perturbationWavefront(const PerturbationProblem& p, Path path, Crew* 
         }
     });
     const double* result = nullptr;
-    const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Perturbation, detail::Clip::Max),
+    const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Perturbation, nanTerm ? detail::Clip::Exact : detail::Clip::Max),
                                  SolveKind::Perturbation, &p, p.IMAX, crew, result);
     const long* const D = L.diagonals.offset.data();
     for (int b = 1; b <= nc; ++b) {

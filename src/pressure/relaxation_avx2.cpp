@@ -38,6 +38,8 @@ struct Avx2 {
         return _mm256_and_pd(x, _mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_GE_OQ));
     }
     static T clearWhere(T mask, T x) { return _mm256_andnot_pd(mask, x); }
+    // +0 in the lanes where `term` is a NaN
+    static T clearWhereNaN(T term, T x) { return _mm256_and_pd(_mm256_cmp_pd(term, term, _CMP_ORD_Q), x); }
     static T select(M mask, T yes, T no) { return _mm256_blendv_pd(no, yes, mask); }
     static M lanes(int lo, int hi) {
         const T lane = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
@@ -62,7 +64,10 @@ void sweepStaticAvx2(const Wavefront& f, Clip clip) {
     if (clip == Clip::Exact) sweepDiagonals<Avx2, false, true>(f);
     else sweepDiagonals<Avx2, false, false>(f);
 }
-void sweepPerturbationAvx2(const Wavefront& f) { sweepDiagonals<Avx2, true, false>(f); }
+void sweepPerturbationAvx2(const Wavefront& f, Clip clip) {
+    if (clip == Clip::Exact) sweepDiagonals<Avx2, true, true>(f);
+    else sweepDiagonals<Avx2, true, false>(f);
+}
 
 }  // namespace talwen::pressure::relaxation::detail
 

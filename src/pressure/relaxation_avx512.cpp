@@ -43,6 +43,8 @@ struct Avx512 {
         return _mm512_castsi512_pd(
             _mm512_maskz_andnot_epi64(0xFF, _mm512_castpd_si512(mask), _mm512_castpd_si512(x)));
     }
+    // +0 in the lanes where `term` is a NaN
+    static T clearWhereNaN(T term, T x) { return _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(term, term, _CMP_ORD_Q), x); }
     static T select(M mask, T yes, T no) { return _mm512_mask_blend_pd(mask, no, yes); }
     static M lanes(int lo, int hi) {
         unsigned m = 0xFF;
@@ -68,7 +70,10 @@ void sweepStaticAvx512(const Wavefront& f, Clip clip) {
     if (clip == Clip::Exact) sweepDiagonals<Avx512, false, true>(f);
     else sweepDiagonals<Avx512, false, false>(f);
 }
-void sweepPerturbationAvx512(const Wavefront& f) { sweepDiagonals<Avx512, true, false>(f); }
+void sweepPerturbationAvx512(const Wavefront& f, Clip clip) {
+    if (clip == Clip::Exact) sweepDiagonals<Avx512, true, true>(f);
+    else sweepDiagonals<Avx512, true, false>(f);
+}
 
 }  // namespace talwen::pressure::relaxation::detail
 

@@ -85,10 +85,11 @@ inline void sweepDiagonalsWith(const Wavefront& f, int firstDiagonal, int lastDi
             gv = V::sub(gv, V::mul(V::load(EI + at), below));
             gv = V::sub(gv, V::mul(c, left));
             gv = V::sub(gv, V::mul(c, lower));
-            if constexpr (Perturbation) gv = V::add(gv, V::load(source + at));
-            else gv = V::add(gv, V::load(WI + at));
+            const T term = Perturbation ? V::load(source + at) : V::load(WI + at);
+            gv = V::add(gv, term);
             T v = V::add(V::mul(V::sub(gv, old), omega), old);
-            if constexpr (Perturbation) v = V::clearWhere(V::load(frozen + at), v);
+            if constexpr (Perturbation && ExactClip) v = V::clearWhere(V::load(frozen + at), v);
+            else if constexpr (Perturbation) v = V::clearWhereNaN(term, v);
             else if constexpr (ExactClip) v = V::clipNegative(v);
             else v = V::clipMax(v);
             if constexpr (Masked) {
@@ -182,10 +183,11 @@ inline void sweepHeld(const Wavefront& f) {
             gv = V::sub(gv, V::mul(V::load(EI + at), below[j]));
             gv = V::sub(gv, V::mul(c, left));
             gv = V::sub(gv, V::mul(c, lower));
-            if constexpr (Perturbation) gv = V::add(gv, V::load(source + at));
-            else gv = V::add(gv, V::load(WI + at));
+            const T term = Perturbation ? V::load(source + at) : V::load(WI + at);
+            gv = V::add(gv, term);
             T v = V::add(V::mul(V::sub(gv, old[j]), omega), old[j]);
-            if constexpr (Perturbation) v = V::clearWhere(V::load(frozen + at), v);
+            if constexpr (Perturbation && ExactClip) v = V::clearWhere(V::load(frozen + at), v);
+            else if constexpr (Perturbation) v = V::clearWhereNaN(term, v);
             else if constexpr (ExactClip) v = V::clipNegative(v);
             else v = V::clipMax(v);
             if constexpr (Middle) {

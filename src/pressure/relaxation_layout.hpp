@@ -181,11 +181,11 @@ struct Layout {
 // One sweep of a path, for a solve of either kind.
 struct Sweep {
     void (*staticSweep)(const Wavefront&, Clip) = nullptr;
-    void (*perturbationSweep)(const Wavefront&) = nullptr;
+    void (*perturbationSweep)(const Wavefront&, Clip) = nullptr;
     Clip clip = Clip::Max;
     void operator()(const Wavefront& f) const {
         if (staticSweep) staticSweep(f, clip);
-        else perturbationSweep(f);
+        else perturbationSweep(f, clip);
     }
 };
 

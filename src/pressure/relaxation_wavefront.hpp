@@ -72,11 +72,11 @@ enum class Clip { Max, Exact };
 
 // One sweep of each problem on each path.
 void sweepStaticPortable(const Wavefront& f, Clip clip);
-void sweepPerturbationPortable(const Wavefront& f);
+void sweepPerturbationPortable(const Wavefront& f, Clip clip);
 void sweepStaticAvx2(const Wavefront& f, Clip clip);
-void sweepPerturbationAvx2(const Wavefront& f);
+void sweepPerturbationAvx2(const Wavefront& f, Clip clip);
 void sweepStaticAvx512(const Wavefront& f, Clip clip);
-void sweepPerturbationAvx512(const Wavefront& f);
+void sweepPerturbationAvx512(const Wavefront& f, Clip clip);
 
 }  // namespace talwen::pressure::relaxation::detail
 

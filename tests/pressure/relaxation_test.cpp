@@ -50,6 +50,9 @@ struct WedgeCase {
     int nanRow;            // line whose DI is NaN (0: none)
     unsigned seed;
     bool negativeZeros = false;  // the field starts at 0, every third node at -0
+    // perturbation: a NaN in the free term at frozen nodes (1), and at a
+    // node that is not frozen as well (2)
+    int nanFreeTerm = 0;
 };
 
 // Columns: name, grid rows, IFP, IFK, NZ, omega, TOL, IMAX, WI range, NaN line, seed.
@@ -77,6 +80,8 @@ const WedgeCase kCases[] = {
     // correction +0 (no free term): the classic clip keeps it, a max would not
     {"NegativeZerosKept", 24, 1, 24, 11, -0.4, 1e-12, 30, 0.0, 0.0, 0, 20, true},
     {"NegativeZerosRelaxed", 24, 1, 24, 11, 1.6, 1e-10, 2000, -0.02, 0.004, 0, 21, true},
+    {"NaNFreeTermWhereFrozen", 30, 1, 30, 11, 1.6, 1e-10, 2000, -0.02, 0.004, 0, 22, false, 1},
+    {"NaNFreeTermWhereLive", 30, 1, 30, 11, 1.6, 1e-10, 60, -0.02, 0.004, 0, 23, false, 2},
 };
 
 void PrintTo(const WedgeCase& c, std::ostream* os) { *os << c.name; }
@@ -197,6 +202,17 @@ PerturbationRun solvePerturbationBoth(const WedgeCase& wc, Path path, pressure::
             start(m, j) = 0.01 * unit(rng);
         }
 
+    if (wc.nanFreeTerm > 0) {
+        // R(m, j) belongs to the node of row IFK - NFI + m
+        const int shift = wc.IFK - NFI;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        bool live = false;
+        for (int j = 1; j < NZ; ++j)
+            for (int m = 2; m < NFI; ++m) {
+                if (w.P(m + shift, j) == 0.0) R(m, j) = nan;
+                else if (wc.nanFreeTerm == 2 && !live) R(m, j) = nan, live = true;
+            }
+    }
     PerturbationRun run{{}, {}, start, start};
     Array2 PS1(rows, NZ);
     run.expected = talwen::testing::classicPerturbation(w.P, w.DI, w.EI, w.F1I, R, NFI, wc.IFK, NZ, wc.omega,
@@ -227,6 +243,12 @@ TEST_P(Kernel, PerturbationSolveMatchesTheClassicSweepBitForBit) {
     EXPECT_EQ(r.got.sweeps, r.expected.sweeps);
     EXPECT_EQ(r.got.converged, r.expected.converged);
     EXPECT_TRUE(sameBits(r.kernel, r.classic)) << "first difference " << firstDifference(r.kernel, r.classic);
+    if (wc.nanFreeTerm == 2) {
+        // the NaN of the live node spreads, so that a kernel that froze it fails
+        bool spread = false;
+        for (double v : r.classic.values()) spread |= std::isnan(v);
+        EXPECT_TRUE(spread);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
