@@ -95,13 +95,13 @@ struct Portable {
 // one pair at a time: four to a cache line (wider groups spill registers)
 using PortableLine = Portable;
 
-void sweepStaticPortable(const Wavefront& f, Clip clip) {
-    if (clip == Clip::Exact) sweepDiagonals<PortableLine, false, true>(f);
-    else sweepDiagonals<PortableLine, false, false>(f);
+void sweepStaticPortable(const Wavefront& f, Clip clip, Stage stage) {
+    if (clip == Clip::Exact) sweepDiagonals<PortableLine, false, true>(f, stage);
+    else sweepDiagonals<PortableLine, false, false>(f, stage);
 }
-void sweepPerturbationPortable(const Wavefront& f, Clip clip) {
-    if (clip == Clip::Exact) sweepDiagonals<PortableLine, true, true>(f);
-    else sweepDiagonals<PortableLine, true, false>(f);
+void sweepPerturbationPortable(const Wavefront& f, Clip clip, Stage stage) {
+    if (clip == Clip::Exact) sweepDiagonals<PortableLine, true, true>(f, stage);
+    else sweepDiagonals<PortableLine, true, false>(f, stage);
 }
 
 std::size_t layoutBytes(int nr, int nc, bool perturbation) {
@@ -109,9 +109,18 @@ std::size_t layoutBytes(int nr, int nc, bool perturbation) {
     const std::size_t size = Diagonals::doubles(nr, nc);
     std::size_t n = static_cast<std::size_t>(nr + nc + 2) * sizeof(long);  // the diagonals
     n += (perturbation ? 3 : 1) * size * sizeof(double);                   // field (free term, frozen)
+    n += headDoubles(nr, nc) * sizeof(double);                             // a staged sweep's head
     n += static_cast<std::size_t>(kCoefficients * 8 * coefficientCopy(nr)) * sizeof(double);
     n += 2 * static_cast<std::size_t>(nr + 2) * sizeof(double);            // edge line, mid-plane
     return n;
+}
+
+void undoHead(const Wavefront& f) {
+    // a head sweep updates lines 0 .. d - 2 of diagonal d
+    for (int d = 2; d <= f.lines; ++d) {
+        const long at = f.diagonal[d];
+        std::memcpy(f.field + at, f.headBackup + at, static_cast<std::size_t>(d - 1) * sizeof(double));
+    }
 }
 
 Layout& scratch() {
@@ -156,10 +165,12 @@ Sweep sweepOf(Path path, SolveKind kind, detail::Clip clip) {
         case Path::Avx512:
             if (still) s.staticSweep = detail::sweepStaticAvx512;
             else s.perturbationSweep = detail::sweepPerturbationAvx512;
+            s.stagedLines = 64;
             break;
         case Path::Avx2:
             if (still) s.staticSweep = detail::sweepStaticAvx2;
             else s.perturbationSweep = detail::sweepPerturbationAvx2;
+            s.stagedLines = 16;
             break;
         default:
             if (still) s.staticSweep = detail::sweepStaticPortable;
@@ -199,6 +210,42 @@ SolveStats relaxInPlace(Layout& L, const Wavefront& f, const Sweep& sweep, Solve
     return out;
 }
 
+// relaxInPlace without a hand-over, for a wedge a path sweeps in stages:
+// sweep s's tail runs with sweep s + 1's head, which is taken back when
+// sweep s is the last.
+SolveStats relaxStaged(Layout& L, const Wavefront& f, const Sweep& sweep, SolveKind kind, const void* problem,
+                       int IMAX) {
+    SolveStats out;
+    int IP = 1;
+    const bool edges = kind == SolveKind::Static;
+    const MidPlaneLine now{L.field.data(), &L.diagonals, L.nc};
+    // a head leaves the mid-plane line as it is: the copy before sweep s + 1
+    // can be made after its head
+    for (int a = 0; a <= L.nr + 1; ++a) L.midPlane[a] = now[a];
+    sweep(f, detail::Stage::First);
+    for (;;) {
+        sweep(f, detail::Stage::Turn);
+        ++out.sweeps;
+        bool stop = false;
+        if (detail::settled(kind, problem, edges ? 0 : 1, edges ? L.nr + 1 : L.nr, L.midPlane.data(), now)) {
+            out.converged = true;
+            stop = true;
+        } else if (cancelRequested()) {
+            out.cancelled = true;
+            stop = true;
+        } else {
+            IP = IP + 1;
+            stop = IP == IMAX;
+        }
+        if (stop) {
+            detail::undoHead(f);
+            return out;
+        }
+        for (int a = 0; a <= L.nr + 1; ++a) L.midPlane[a] = now[a];
+        sweep(f, detail::Stage::Middle);
+    }
+}
+
 // Alone, or with the crew from the first sweep at which a helper is there
 // (a helper that comes late finds the sweeps so far done); `result` is the
 // solved field.
@@ -207,6 +254,8 @@ SolveStats relax(Layout& L, const Wavefront& f, Path path, const Sweep& sweep, S
     result = L.field.data();
     const int leastNodes = bandNodes(path);
     const bool together = crew && crew->size() > 1 && detail::bandsAtMost(L.nr, L.nc, leastNodes) >= 2;
+    if (!together && detail::stageable(L.nr, L.nc, sweep.stagedLines))
+        return relaxStaged(L, f, sweep, kind, problem, IMAX);
     if (!together) return relaxInPlace(L, f, sweep, kind, problem, IMAX, [] { return false; });
     const SolveStats alone = relaxInPlace(L, f, sweep, kind, problem, IMAX, [&] { return crew->helpers() > 0; });
     const int IP = 1 + alone.sweeps;  // the classic counter

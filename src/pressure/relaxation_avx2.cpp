@@ -60,13 +60,13 @@ struct Avx2 {
 
 }  // namespace
 
-void sweepStaticAvx2(const Wavefront& f, Clip clip) {
-    if (clip == Clip::Exact) sweepDiagonals<Avx2, false, true>(f);
-    else sweepDiagonals<Avx2, false, false>(f);
+void sweepStaticAvx2(const Wavefront& f, Clip clip, Stage stage) {
+    if (clip == Clip::Exact) sweepDiagonals<Avx2, false, true>(f, stage);
+    else sweepDiagonals<Avx2, false, false>(f, stage);
 }
-void sweepPerturbationAvx2(const Wavefront& f, Clip clip) {
-    if (clip == Clip::Exact) sweepDiagonals<Avx2, true, true>(f);
-    else sweepDiagonals<Avx2, true, false>(f);
+void sweepPerturbationAvx2(const Wavefront& f, Clip clip, Stage stage) {
+    if (clip == Clip::Exact) sweepDiagonals<Avx2, true, true>(f, stage);
+    else sweepDiagonals<Avx2, true, false>(f, stage);
 }
 
 }  // namespace talwen::pressure::relaxation::detail

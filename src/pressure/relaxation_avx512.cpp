@@ -66,13 +66,13 @@ struct Avx512 {
 
 }  // namespace
 
-void sweepStaticAvx512(const Wavefront& f, Clip clip) {
-    if (clip == Clip::Exact) sweepDiagonals<Avx512, false, true>(f);
-    else sweepDiagonals<Avx512, false, false>(f);
+void sweepStaticAvx512(const Wavefront& f, Clip clip, Stage stage) {
+    if (clip == Clip::Exact) sweepDiagonals<Avx512, false, true>(f, stage);
+    else sweepDiagonals<Avx512, false, false>(f, stage);
 }
-void sweepPerturbationAvx512(const Wavefront& f, Clip clip) {
-    if (clip == Clip::Exact) sweepDiagonals<Avx512, true, true>(f);
-    else sweepDiagonals<Avx512, true, false>(f);
+void sweepPerturbationAvx512(const Wavefront& f, Clip clip, Stage stage) {
+    if (clip == Clip::Exact) sweepDiagonals<Avx512, true, true>(f, stage);
+    else sweepDiagonals<Avx512, true, false>(f, stage);
 }
 
 }  // namespace talwen::pressure::relaxation::detail

@@ -29,7 +29,8 @@ struct Flag {
 // diagonal reads from the field. Lanes outside qlo .. qhi keep what the field
 // holds.
 template <class V, bool Perturbation, bool Hooked, bool ExactClip>
-inline void sweepDiagonalsWith(const Wavefront& f, int firstDiagonal, int lastDiagonal) {
+inline void sweepDiagonalsWith(const Wavefront& wavefront, int firstDiagonal, int lastDiagonal) {
+    const Wavefront f = wavefront;  // (see Staged::f)
     using T = typename V::T;
     using M = typename V::M;
     constexpr int N = V::N;
@@ -122,7 +123,8 @@ inline void sweepDiagonalsWith(const Wavefront& f, int firstDiagonal, int lastDi
 // from memory on the first diagonal that reaches it (which holds no node of
 // it but row 0, except vector 0 on diagonal 2).
 template <class V, int K, bool Perturbation, bool ExactClip>
-inline void sweepHeld(const Wavefront& f) {
+inline void sweepHeld(const Wavefront& wavefront) {
+    const Wavefront f = wavefront;  // (see Staged::f)
     using T = typename V::T;
     using M = typename V::M;
     constexpr int N = V::N;
@@ -210,6 +212,177 @@ inline void sweepHeld(const Wavefront& f) {
     for (; d <= nr + nc; ++d) diagonal(d, Flag<false>{});
 }
 
+template <int I>
+struct Index {
+    static constexpr int value = I;
+};
+
+// body(Index<i>{}) for i = First .. Last.
+template <int First, int Last, class Body>
+inline __attribute__((always_inline)) void forEachIndex(Body&& body) {
+    if constexpr (First <= Last) {
+        body(Index<First>{});
+        forEachIndex<First + 1, Last>(body);
+    }
+}
+
+// The sweeps of a wedge of K vectors of lines with nr >= nc + 2 rows, in
+// parts that let one sweep's last diagonals run beside the next sweep's
+// first ones. Diagonals 2 .. nc (the head) update rows 1 .. nc - 1 and read
+// rows up to nc; diagonals nr + 2 .. nr + nc (the tail) update and read rows
+// nr + 1 - nc .. nr + 1 only. Once sweep s has swept diagonal nr + 1 + i,
+// rows up to i + 1 hold their values of sweep s, so diagonal 1 + i of sweep
+// s + 1 can be swept: step i of a turn sweeps diagonal nr + 1 + i of sweep s
+// and diagonal 1 + i of sweep s + 1, two independent diagonals of about K
+// vectors together where each alone is short and waits on the one before.
+//  - Stage::First: the head and the diagonals nc + 1 .. nr + 1 of a first sweep;
+//  - Stage::Turn: the tail of a sweep and the head of the next; the values the
+//    head overwrites are kept in f.headBackup (same layout as the field) so
+//    that undoHead() can take the next sweep back;
+//  - Stage::Middle: the diagonals nc + 1 .. nr + 1 of a sweep whose head is done.
+// Every part starts from the field, so no register crosses from one to the
+// next; within a part, the held vectors of each sweep stay in registers as
+// in sweepHeld(), and each step's vectors are known at compile time: in step
+// i of segment t = i / N, the tail spans vectors t .. K - 1 and the head
+// vectors 0 .. t.
+template <class V, int K, bool Perturbation, bool ExactClip>
+struct Staged {
+    using T = typename V::T;
+    using M = typename V::M;
+    static constexpr int N = V::N;
+
+    // (a copy: the stores of the sweep, through a type that may alias
+    // anything, would otherwise make every use reload what it reads of f)
+    const Wavefront f;
+    const int nr, nc;
+    double* const F;
+    const long* const D;
+    const T omega, zero;
+    const M midPlane;
+    const bool lastPartial;
+
+    explicit Staged(const Wavefront& w)
+        : f(w), nr(w.rows), nc(w.lines), F(w.field), D(w.diagonal), omega(V::set1(w.omega)), zero(V::set1(0.0)),
+          midPlane(V::lanes(w.lines - 1 - (K - 1) * N, w.lines - 1 - (K - 1) * N)), lastPartial(K * N > w.lines) {}
+
+    // The held vectors of one sweep: up[j] the new values of the diagonal
+    // before, old[j] the old values of this one.
+    struct Held {
+        T up[K], old[K];
+    };
+
+    // Vectors Lo .. Hi of diagonal d, lines qlo .. qhi updated: the lanes of
+    // vector Lo below qlo (MaskLo) and of vector Hi above qhi (MaskHi) keep
+    // their old values. Backup: the old values go to `backup` too.
+    template <int Lo, int Hi, bool MaskLo, bool MaskHi, bool Backup>
+    inline __attribute__((always_inline)) void diagonal(Held& h, int d, int qlo, int qhi, double* backup) const {
+        double* const Fd = F + D[d];
+        const double* const On = F + D[d + 1];
+        const double* const negDI = coefficientsOf(f, kNegDI, d);
+        const double* const EI = coefficientsOf(f, kEI, d);
+        const double* const F1I = coefficientsOf(f, kF1I, d);
+        const double* const WI = coefficientsOf(f, kWI, d);
+        const double* const source = Perturbation ? f.source + D[d] : nullptr;
+        const double* const frozen = Perturbation ? f.frozen + D[d] : nullptr;
+        T below[K + 1];
+#pragma GCC unroll 16
+        for (int j = 0; j <= K; ++j) below[j] = j >= Lo && j <= Hi ? V::load(On + j * N) : zero;
+        T before = Lo == 0 ? V::set1(f.edgeLine[d - 1 < nr + 1 ? d - 1 : nr + 1]) : h.up[Lo > 0 ? Lo - 1 : 0];
+#pragma GCC unroll 16
+        for (int j = Lo; j <= Hi; ++j) {
+            const long at = static_cast<long>(j) * N;
+            const T left = V::shiftIn(before, h.up[j]);
+            before = h.up[j];
+            const T right = V::shiftOut(below[j], below[j + 1]);
+            const T lower = j == K - 1 ? V::select(midPlane, left, right) : right;
+            const T c = V::load(F1I + at);
+            T gv = V::mul(V::load(negDI + at), h.up[j]);
+            gv = V::sub(gv, V::mul(V::load(EI + at), below[j]));
+            gv = V::sub(gv, V::mul(c, left));
+            gv = V::sub(gv, V::mul(c, lower));
+            const T term = Perturbation ? V::load(source + at) : V::load(WI + at);
+            gv = V::add(gv, term);
+            T v = V::add(V::mul(V::sub(gv, h.old[j]), omega), h.old[j]);
+            if constexpr (Perturbation && ExactClip) v = V::clearWhere(V::load(frozen + at), v);
+            else if constexpr (Perturbation) v = V::clearWhereNaN(term, v);
+            else if constexpr (ExactClip) v = V::clipNegative(v);
+            else v = V::clipMax(v);
+            if (MaskLo && MaskHi && j == Lo && j == Hi) v = V::select(V::lanes(qlo - j * N, qhi - j * N), v, h.old[j]);
+            else if (MaskLo && j == Lo) v = V::select(V::lanes(qlo - j * N, N - 1), v, h.old[j]);
+            else if (MaskHi && j == Hi) v = V::select(V::lanes(0, qhi - j * N), v, h.old[j]);
+            if constexpr (Backup) V::store(backup + D[d] + at, h.old[j]);
+            V::store(Fd + at, v);
+            h.up[j] = v;
+            h.old[j] = below[j];
+        }
+    }
+
+    // The state of a sweep about to sweep diagonal d, vectors lo .. hi
+    // (and the vector before lo), from the field.
+    inline __attribute__((always_inline)) void load(Held& h, int d, int lo, int hi) const {
+#pragma GCC unroll 16
+        for (int j = 0; j < K; ++j) {
+            h.up[j] = j >= lo - 1 && j <= hi ? V::load(F + D[d - 1] + j * N) : zero;
+            h.old[j] = j >= lo && j <= hi ? V::load(F + D[d] + j * N) : zero;
+        }
+    }
+
+    // The diagonals nc + 1 .. nr + 1: every line, neither edge row.
+    inline __attribute__((always_inline)) void middle() const {
+        Held h;
+        load(h, nc + 1, 0, K - 1);
+        if (lastPartial)
+            for (int d = nc + 1; d <= nr + 1; ++d) diagonal<0, K - 1, false, true, false>(h, d, 0, nc - 1, nullptr);
+        else
+            for (int d = nc + 1; d <= nr + 1; ++d) diagonal<0, K - 1, false, false, false>(h, d, 0, nc - 1, nullptr);
+    }
+
+    // The head alone (diagonals 2 .. nc) or beside the tail of the sweep
+    // before: step i = 1 .. nc - 1, segment t = i / N.
+    template <bool WithTail>
+    inline __attribute__((always_inline)) void head() const {
+        Held head, tail;
+#pragma GCC unroll 16
+        for (int j = 0; j < K; ++j) head.up[j] = head.old[j] = zero;
+        head.up[0] = V::load(F + D[1]);  // row 0 above row 1
+        if constexpr (WithTail) load(tail, nr + 2, 0, K - 1);
+        double* const backup = WithTail ? f.headBackup : nullptr;
+        forEachIndex<0, K - 1>([&](auto segment) __attribute__((always_inline)) {
+            constexpr int t = decltype(segment)::value;
+            const int first = t * N > 1 ? t * N : 1;
+            const int end = t * N + N - 1 < nc - 1 ? t * N + N - 1 : nc - 1;
+            if (first > end) return;
+            // the head reaches vector t on diagonal first + 1
+#pragma GCC unroll 16
+            for (int j = 0; j < K; ++j)
+                if (j == t) head.old[j] = V::load(F + D[first + 1] + j * N);
+            for (int i = first; i <= end; ++i) {
+                if constexpr (WithTail) {
+                    // lines i .. nc - 1
+                    if (lastPartial) diagonal<t, K - 1, true, true, false>(tail, nr + 1 + i, i, nc - 1, nullptr);
+                    else diagonal<t, K - 1, true, false, false>(tail, nr + 1 + i, i, nc - 1, nullptr);
+                }
+                // lines 0 .. i - 1
+                diagonal<0, t, false, true, WithTail>(head, 1 + i, 0, i - 1, backup);
+            }
+        });
+    }
+};
+
+template <class V, int K, bool Perturbation, bool ExactClip>
+inline void sweepStagedHeld(const Wavefront& f, Stage stage) {
+    const Staged<V, K, Perturbation, ExactClip> s(f);
+    switch (stage) {
+        case Stage::Whole: break;
+        case Stage::First:
+            s.template head<false>();
+            s.middle();
+            break;
+        case Stage::Turn: s.template head<true>(); break;
+        case Stage::Middle: s.middle(); break;
+    }
+}
+
 // A sweep in place, held in registers for wedges of up to V::kHeld vectors
 // of lines.
 template <class V, bool Perturbation, bool ExactClip, int K = 1>
@@ -223,11 +396,21 @@ inline void sweepInPlace(const Wavefront& f) {
     }
 }
 
+// A part of a staged sweep of a wedge of K vectors (see Staged).
+template <class V, bool Perturbation, bool ExactClip, int K = 1>
+inline void sweepStaged(const Wavefront& f, Stage stage) {
+    if constexpr (K <= V::kHeld) {
+        if ((f.lines + V::N - 1) / V::N == K) return sweepStagedHeld<V, K, Perturbation, ExactClip>(f, stage);
+        return sweepStaged<V, Perturbation, ExactClip, K + 1>(f, stage);
+    }
+}
+
 // The hooks are calls that may clobber every vector register: a sweep
 // without them (in place, alone) is compiled without them.
 template <class V, bool Perturbation, bool ExactClip>
-inline void sweepDiagonals(const Wavefront& f) {
-    if (f.atDiagonal) sweepDiagonalsWith<V, Perturbation, true, ExactClip>(f, 2, f.rows + f.lines);
+inline void sweepDiagonals(const Wavefront& f, Stage stage) {
+    if (stage != Stage::Whole) sweepStaged<V, Perturbation, ExactClip>(f, stage);
+    else if (f.atDiagonal) sweepDiagonalsWith<V, Perturbation, true, ExactClip>(f, 2, f.rows + f.lines);
     else sweepInPlace<V, Perturbation, ExactClip>(f);
 }
 

@@ -82,6 +82,18 @@ struct Diagonals {
     std::size_t index(int a, int b) const { return static_cast<std::size_t>(offset[static_cast<std::size_t>(a + b)] + b - 1); }
 };
 
+// The doubles of diagonals 0 .. nc of a field, which a staged sweep keeps
+// a copy of (none for a wedge wider than any path stages).
+inline constexpr int kStagedLinesAtMost = 64;
+inline std::size_t headDoubles(int nr, int nc) {
+    if (nc > kStagedLinesAtMost || nr < nc + 2) return 0;
+    std::size_t n = 0;
+    Diagonals::walk(nr, nc, [&](int d, long at) {
+        if (d == nc + 1) n = static_cast<std::size_t>(at);
+    });
+    return n;
+}
+
 // The doubles of one copy of a coefficient for a wedge of nr rows: rows -7 ..
 // nr + 7 (the lanes of a diagonal's first and last vectors reach that far),
 // reversed, and 8 places of shift.
@@ -90,6 +102,7 @@ inline long coefficientCopy(int nr) { return (nr + 24 + 7) / 8 * 8; }
 struct Layout {
     Diagonals diagonals;
     Field field, source, frozen;
+    Field headBackup;  // staged sweeps: diagonals 2 .. nc (see Stage)
     // kCoefficients coefficients, 8 copies each (see coefficientsOf)
     Field coefficients;
     long copy = 0;
@@ -118,6 +131,7 @@ struct Layout {
         nc = lines;
         diagonals.shape(nr, nc);
         fit(field, diagonals.size);
+        fit(headBackup, headDoubles(nr, nc));
         if (perturbation) {
             fit(source, diagonals.size);
             fit(frozen, diagonals.size);
@@ -160,13 +174,14 @@ struct Layout {
         f.coefficientOrigin = origin;
         f.source = source.data();
         f.frozen = frozen.data();
+        f.headBackup = headBackup.data();
         f.omega = omega;
         return f;
     }
     // What the layout holds now, bands included.
     std::size_t bytes() const {
-        std::size_t n = allocated(diagonals.offset) + allocated(field) + allocated(source) + allocated(frozen) +
-                        allocated(coefficients) + allocated(edgeLine) + allocated(midPlane);
+        std::size_t n = allocated(diagonals.offset) + allocated(field) + allocated(headBackup) + allocated(source) +
+                        allocated(frozen) + allocated(coefficients) + allocated(edgeLine) + allocated(midPlane);
         for (const Band& B : bands) n += bandBytes(B);
         return n;
     }
@@ -180,12 +195,13 @@ struct Layout {
 
 // One sweep of a path, for a solve of either kind.
 struct Sweep {
-    void (*staticSweep)(const Wavefront&, Clip) = nullptr;
-    void (*perturbationSweep)(const Wavefront&, Clip) = nullptr;
+    void (*staticSweep)(const Wavefront&, Clip, Stage) = nullptr;
+    void (*perturbationSweep)(const Wavefront&, Clip, Stage) = nullptr;
     Clip clip = Clip::Max;
-    void operator()(const Wavefront& f) const {
-        if (staticSweep) staticSweep(f, clip);
-        else perturbationSweep(f, clip);
+    int stagedLines = 0;  // the widest wedge the path sweeps in stages
+    void operator()(const Wavefront& f, Stage stage = Stage::Whole) const {
+        if (staticSweep) staticSweep(f, clip, stage);
+        else perturbationSweep(f, clip, stage);
     }
 };
 

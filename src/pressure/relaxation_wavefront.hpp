@@ -53,6 +53,7 @@ struct Wavefront {
     int coefficientOrigin = 0; // the copies' origin (see Layout::coefficientsOf)
     const double* source = nullptr;  // perturbation only: R in the field's layout
     const double* frozen = nullptr;  // perturbation only: all bits set where frozen, field's layout
+    double* headBackup = nullptr;    // staged sweeps: diagonals 2 .. nc in the field's layout
     double omega = 0;
     // The band hook (without it `old` is `field`): called before diagonal 2
     // and every `hookEvery` diagonals after it, before diagonal d; it may
@@ -70,13 +71,28 @@ enum Coefficient { kNegDI = 0, kEI = 1, kF1I = 2, kWI = 3, kCoefficients = 4 };
 // -0 (see relaxation.cpp).
 enum class Clip { Max, Exact };
 
-// One sweep of each problem on each path.
-void sweepStaticPortable(const Wavefront& f, Clip clip);
-void sweepPerturbationPortable(const Wavefront& f, Clip clip);
-void sweepStaticAvx2(const Wavefront& f, Clip clip);
-void sweepPerturbationAvx2(const Wavefront& f, Clip clip);
-void sweepStaticAvx512(const Wavefront& f, Clip clip);
-void sweepPerturbationAvx512(const Wavefront& f, Clip clip);
+// A whole sweep, or a part of a staged one: a wedge of up to `stagedLines`
+// lines of a path (0: none) and at least two rows more than lines can be
+// swept in parts, so that the last diagonals of one sweep run beside the
+// first of the next (see Staged in relaxation_kernel.hpp):
+//  - First: diagonals 2 .. nr + 1 of a first sweep;
+//  - Turn: diagonals nr + 2 .. nr + nc of a sweep with 2 .. nc of the next,
+//    what the next sweep overwrites kept in `headBackup`;
+//  - Middle: diagonals nc + 1 .. nr + 1 of a sweep after a turn.
+enum class Stage { Whole, First, Turn, Middle };
+
+inline bool stageable(int rows, int lines, int stagedLines) { return lines <= stagedLines && rows >= lines + 2; }
+
+// Takes back the part of a sweep that a turn swept (from headBackup).
+void undoHead(const Wavefront& f);
+
+// One sweep, or a part of one, of each problem on each path.
+void sweepStaticPortable(const Wavefront& f, Clip clip, Stage stage);
+void sweepPerturbationPortable(const Wavefront& f, Clip clip, Stage stage);
+void sweepStaticAvx2(const Wavefront& f, Clip clip, Stage stage);
+void sweepPerturbationAvx2(const Wavefront& f, Clip clip, Stage stage);
+void sweepStaticAvx512(const Wavefront& f, Clip clip, Stage stage);
+void sweepPerturbationAvx512(const Wavefront& f, Clip clip, Stage stage);
 
 }  // namespace talwen::pressure::relaxation::detail
 

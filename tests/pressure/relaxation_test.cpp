@@ -80,6 +80,11 @@ const WedgeCase kCases[] = {
     // correction +0 (no free term): the classic clip keeps it, a max would not
     {"NegativeZerosKept", 24, 1, 24, 11, -0.4, 1e-12, 30, 0.0, 0.0, 0, 20, true},
     {"NegativeZerosRelaxed", 24, 1, 24, 11, 1.6, 1e-10, 2000, -0.02, 0.004, 0, 21, true},
+    // wedges whose sweeps overlap (rows >= lines + 2, up to 64 lines): at
+    // the least rows, a full last vector, a partial one
+    {"RowsTwoMoreThanLines", 14, 1, 14, 11, 1.7, 1e-10, 2000, -0.003, 0.01, 0, 24},
+    {"SixtyFourLinesOverlapping", 90, 1, 90, 65, 1.85, 1e-9, 5000, -0.003, 0.01, 0, 25},
+    {"FiftyNineLinesOverlapping", 80, 1, 80, 60, 1.85, 1e-9, 5000, -0.003, 0.01, 0, 26},
     {"NaNFreeTermWhereFrozen", 30, 1, 30, 11, 1.6, 1e-10, 2000, -0.02, 0.004, 0, 22, false, 1},
     {"NaNFreeTermWhereLive", 30, 1, 30, 11, 1.6, 1e-10, 60, -0.02, 0.004, 0, 23, false, 2},
 };
