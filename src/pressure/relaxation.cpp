@@ -95,14 +95,8 @@ struct Portable {
 // one pair at a time: four to a cache line (wider groups spill registers)
 using PortableLine = Portable;
 
-void sweepStaticPortable(const Wavefront& f, Clip clip, Stage stage) {
-    if (clip == Clip::Exact) sweepDiagonals<PortableLine, false, true>(f, stage);
-    else sweepDiagonals<PortableLine, false, false>(f, stage);
-}
-void sweepPerturbationPortable(const Wavefront& f, Clip clip, Stage stage) {
-    if (clip == Clip::Exact) sweepDiagonals<PortableLine, true, true>(f, stage);
-    else sweepDiagonals<PortableLine, true, false>(f, stage);
-}
+void sweepStaticPortable(const Wavefront& f, Clip clip, Stage stage) { sweepPath<PortableLine, false>(f, clip, stage); }
+void sweepPerturbationPortable(const Wavefront& f, Clip clip, Stage stage) { sweepPath<PortableLine, true>(f, clip, stage); }
 
 std::size_t layoutBytes(int nr, int nc, bool perturbation) {
     // what Layout::shape() allocates

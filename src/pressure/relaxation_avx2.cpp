@@ -60,14 +60,8 @@ struct Avx2 {
 
 }  // namespace
 
-void sweepStaticAvx2(const Wavefront& f, Clip clip, Stage stage) {
-    if (clip == Clip::Exact) sweepDiagonals<Avx2, false, true>(f, stage);
-    else sweepDiagonals<Avx2, false, false>(f, stage);
-}
-void sweepPerturbationAvx2(const Wavefront& f, Clip clip, Stage stage) {
-    if (clip == Clip::Exact) sweepDiagonals<Avx2, true, true>(f, stage);
-    else sweepDiagonals<Avx2, true, false>(f, stage);
-}
+void sweepStaticAvx2(const Wavefront& f, Clip clip, Stage stage) { sweepPath<Avx2, false>(f, clip, stage); }
+void sweepPerturbationAvx2(const Wavefront& f, Clip clip, Stage stage) { sweepPath<Avx2, true>(f, clip, stage); }
 
 }  // namespace talwen::pressure::relaxation::detail
 

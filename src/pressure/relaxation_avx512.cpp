@@ -66,14 +66,8 @@ struct Avx512 {
 
 }  // namespace
 
-void sweepStaticAvx512(const Wavefront& f, Clip clip, Stage stage) {
-    if (clip == Clip::Exact) sweepDiagonals<Avx512, false, true>(f, stage);
-    else sweepDiagonals<Avx512, false, false>(f, stage);
-}
-void sweepPerturbationAvx512(const Wavefront& f, Clip clip, Stage stage) {
-    if (clip == Clip::Exact) sweepDiagonals<Avx512, true, true>(f, stage);
-    else sweepDiagonals<Avx512, true, false>(f, stage);
-}
+void sweepStaticAvx512(const Wavefront& f, Clip clip, Stage stage) { sweepPath<Avx512, false>(f, clip, stage); }
+void sweepPerturbationAvx512(const Wavefront& f, Clip clip, Stage stage) { sweepPath<Avx512, true>(f, clip, stage); }
 
 }  // namespace talwen::pressure::relaxation::detail
 

@@ -15,6 +15,48 @@ struct Flag {
     static constexpr bool value = B;
 };
 
+// The arrays diagonal d of a sweep reads, line 1 (lane 0) first.
+template <bool Perturbation>
+struct DiagonalTerms {
+    const double* negDI;
+    const double* EI;
+    const double* F1I;
+    const double* WI;      // static
+    const double* source;  // perturbation
+    const double* frozen;  // perturbation, read only with ExactClip
+
+    inline __attribute__((always_inline)) DiagonalTerms(const Wavefront& f, int d)
+        : negDI(coefficientsOf(f, kNegDI, d)), EI(coefficientsOf(f, kEI, d)), F1I(coefficientsOf(f, kF1I, d)),
+          WI(coefficientsOf(f, kWI, d)), source(Perturbation ? f.source + f.diagonal[d] : nullptr),
+          frozen(Perturbation ? f.frozen + f.diagonal[d] : nullptr) {}
+};
+
+// The classic update of the nodes of one vector (at: its first line) from the
+// new values above (`up`) and to the left, the old values below and to the
+// right (`lower` on the mid-plane line: the mirror of the left), its own old
+// values: the products and sums in the classic order, then the clip (static)
+// or the frozen nodes (perturbation; ExactClip: from the frozen field, else
+// where the free term is a NaN).
+template <class V, bool Perturbation, bool ExactClip>
+inline __attribute__((always_inline)) typename V::T relaxed(const DiagonalTerms<Perturbation>& t, long at, typename V::T up,
+                                                           typename V::T below, typename V::T left,
+                                                           typename V::T lower, typename V::T old,
+                                                           typename V::T omega) {
+    using T = typename V::T;
+    const T c = V::load(t.F1I + at);
+    T gv = V::mul(V::load(t.negDI + at), up);
+    gv = V::sub(gv, V::mul(V::load(t.EI + at), below));
+    gv = V::sub(gv, V::mul(c, left));
+    gv = V::sub(gv, V::mul(c, lower));
+    const T term = Perturbation ? V::load(t.source + at) : V::load(t.WI + at);
+    gv = V::add(gv, term);
+    T v = V::add(V::mul(V::sub(gv, old), omega), old);
+    if constexpr (Perturbation && ExactClip) return V::clearWhere(V::load(t.frozen + at), v);
+    else if constexpr (Perturbation) return V::clearWhereNaN(term, v);
+    else if constexpr (ExactClip) return V::clipNegative(v);
+    else return V::clipMax(v);
+}
+
 // V: a vector of V::N doubles (type V::T) with masks V::M, V::N lines of a
 // diagonal in its lanes:
 //  - load/store: aligned to V::N doubles;
@@ -55,12 +97,7 @@ inline void sweepDiagonalsWith(const Wavefront& wavefront, int firstDiagonal, in
         const double* const Fp = F + D[d - 1];
         const double* const Od = O + D[d];
         const double* const On = O + D[d + 1];
-        const double* const negDI = coefficientsOf(f, kNegDI, d);
-        const double* const EI = coefficientsOf(f, kEI, d);
-        const double* const F1I = coefficientsOf(f, kF1I, d);
-        const double* const WI = coefficientsOf(f, kWI, d);
-        const double* const source = Perturbation ? f.source + D[d] : nullptr;
-        const double* const frozen = Perturbation ? f.frozen + D[d] : nullptr;
+        const DiagonalTerms<Perturbation> terms(f, d);
         // the new values of the vector before on diagonal d - 1, or of the
         // edge line: lane 0's left neighbour is its last lane
         T upBefore = jlo > 0 && qlo == jlo * N ? V::load(Fp + (jlo - 1) * N)
@@ -81,18 +118,7 @@ inline void sweepDiagonalsWith(const Wavefront& wavefront, int firstDiagonal, in
             T lower = right;
             if constexpr (Last)
                 if (j == jm) lower = V::select(midPlane, left, right);
-            const T c = V::load(F1I + at);
-            T gv = V::mul(V::load(negDI + at), up);
-            gv = V::sub(gv, V::mul(V::load(EI + at), below));
-            gv = V::sub(gv, V::mul(c, left));
-            gv = V::sub(gv, V::mul(c, lower));
-            const T term = Perturbation ? V::load(source + at) : V::load(WI + at);
-            gv = V::add(gv, term);
-            T v = V::add(V::mul(V::sub(gv, old), omega), old);
-            if constexpr (Perturbation && ExactClip) v = V::clearWhere(V::load(frozen + at), v);
-            else if constexpr (Perturbation) v = V::clearWhereNaN(term, v);
-            else if constexpr (ExactClip) v = V::clipNegative(v);
-            else v = V::clipMax(v);
+            T v = relaxed<V, Perturbation, ExactClip>(terms, at, up, below, left, lower, old, omega);
             if constexpr (Masked) {
                 const T keep = Hooked ? V::load(Fd + at) : old;
                 v = V::select(V::lanes(qlo - j * N, qhi - j * N), v, keep);
@@ -152,12 +178,7 @@ inline void sweepHeld(const Wavefront& wavefront) {
         const int jlo = Middle ? 0 : qlo / N, jhi = Middle ? K - 1 : qtop / N;
         double* const Fd = F + D[d];
         const double* const On = F + D[d + 1];
-        const double* const negDI = coefficientsOf(f, kNegDI, d);
-        const double* const EI = coefficientsOf(f, kEI, d);
-        const double* const F1I = coefficientsOf(f, kF1I, d);
-        const double* const WI = coefficientsOf(f, kWI, d);
-        const double* const source = Perturbation ? f.source + D[d] : nullptr;
-        const double* const frozen = Perturbation ? f.frozen + D[d] : nullptr;
+        const DiagonalTerms<Perturbation> terms(f, d);
         if (!Middle && jhi > reached) {
             // (by a fixed index, each vector: the held vectors stay in registers)
 #pragma GCC unroll 16
@@ -180,18 +201,7 @@ inline void sweepHeld(const Wavefront& wavefront) {
             before = up[j];
             const T right = V::shiftOut(below[j], below[j + 1]);
             const T lower = j == K - 1 ? V::select(midPlane, left, right) : right;
-            const T c = V::load(F1I + at);
-            T gv = V::mul(V::load(negDI + at), up[j]);
-            gv = V::sub(gv, V::mul(V::load(EI + at), below[j]));
-            gv = V::sub(gv, V::mul(c, left));
-            gv = V::sub(gv, V::mul(c, lower));
-            const T term = Perturbation ? V::load(source + at) : V::load(WI + at);
-            gv = V::add(gv, term);
-            T v = V::add(V::mul(V::sub(gv, old[j]), omega), old[j]);
-            if constexpr (Perturbation && ExactClip) v = V::clearWhere(V::load(frozen + at), v);
-            else if constexpr (Perturbation) v = V::clearWhereNaN(term, v);
-            else if constexpr (ExactClip) v = V::clipNegative(v);
-            else v = V::clipMax(v);
+            T v = relaxed<V, Perturbation, ExactClip>(terms, at, up[j], below[j], left, lower, old[j], omega);
             if constexpr (Middle) {
                 if (j == K - 1 && lastPartial) v = V::select(lastLanes, v, old[j]);
             } else if (qlo > j * N || j * N + N - 1 > qhi) {
@@ -278,12 +288,7 @@ struct Staged {
     inline __attribute__((always_inline)) void diagonal(Held& h, int d, int qlo, int qhi, double* backup) const {
         double* const Fd = F + D[d];
         const double* const On = F + D[d + 1];
-        const double* const negDI = coefficientsOf(f, kNegDI, d);
-        const double* const EI = coefficientsOf(f, kEI, d);
-        const double* const F1I = coefficientsOf(f, kF1I, d);
-        const double* const WI = coefficientsOf(f, kWI, d);
-        const double* const source = Perturbation ? f.source + D[d] : nullptr;
-        const double* const frozen = Perturbation ? f.frozen + D[d] : nullptr;
+        const DiagonalTerms<Perturbation> terms(f, d);
         T below[K + 1];
 #pragma GCC unroll 16
         for (int j = 0; j <= K; ++j) below[j] = j >= Lo && j <= Hi ? V::load(On + j * N) : zero;
@@ -295,18 +300,7 @@ struct Staged {
             before = h.up[j];
             const T right = V::shiftOut(below[j], below[j + 1]);
             const T lower = j == K - 1 ? V::select(midPlane, left, right) : right;
-            const T c = V::load(F1I + at);
-            T gv = V::mul(V::load(negDI + at), h.up[j]);
-            gv = V::sub(gv, V::mul(V::load(EI + at), below[j]));
-            gv = V::sub(gv, V::mul(c, left));
-            gv = V::sub(gv, V::mul(c, lower));
-            const T term = Perturbation ? V::load(source + at) : V::load(WI + at);
-            gv = V::add(gv, term);
-            T v = V::add(V::mul(V::sub(gv, h.old[j]), omega), h.old[j]);
-            if constexpr (Perturbation && ExactClip) v = V::clearWhere(V::load(frozen + at), v);
-            else if constexpr (Perturbation) v = V::clearWhereNaN(term, v);
-            else if constexpr (ExactClip) v = V::clipNegative(v);
-            else v = V::clipMax(v);
+            T v = relaxed<V, Perturbation, ExactClip>(terms, at, h.up[j], below[j], left, lower, h.old[j], omega);
             if (MaskLo && MaskHi && j == Lo && j == Hi) v = V::select(V::lanes(qlo - j * N, qhi - j * N), v, h.old[j]);
             else if (MaskLo && j == Lo) v = V::select(V::lanes(qlo - j * N, N - 1), v, h.old[j]);
             else if (MaskHi && j == Hi) v = V::select(V::lanes(0, qhi - j * N), v, h.old[j]);
@@ -412,6 +406,13 @@ inline void sweepDiagonals(const Wavefront& f, Stage stage) {
     if (stage != Stage::Whole) sweepStaged<V, Perturbation, ExactClip>(f, stage);
     else if (f.atDiagonal) sweepDiagonalsWith<V, Perturbation, true, ExactClip>(f, 2, f.rows + f.lines);
     else sweepInPlace<V, Perturbation, ExactClip>(f);
+}
+
+// A sweep of a path, or a part of one (the entry points of the paths).
+template <class V, bool Perturbation>
+inline void sweepPath(const Wavefront& f, Clip clip, Stage stage) {
+    if (clip == Clip::Exact) sweepDiagonals<V, Perturbation, true>(f, stage);
+    else sweepDiagonals<V, Perturbation, false>(f, stage);
 }
 
 }  // namespace
