@@ -72,9 +72,10 @@ struct Portable {
         return reinterpret_cast<T>((mask & reinterpret_cast<M>(yes)) |
                                    (~mask & reinterpret_cast<M>(no)));
     }
+    // (from scalar tests: SSE2 has no compare of 64-bit lanes)
     static M lanes(int lo, int hi) {
-        const M lane{0, 1};
-        return (lane >= M{lo, lo}) & (lane <= M{hi, hi});
+        const long long first = lo <= 0 && hi >= 0, second = lo <= 1 && hi >= 1;
+        return M{-first, -second};
     }
     // [before[1], a[0]]
     static T shiftIn(T before, T a) {
@@ -342,13 +343,18 @@ SolveStats perturbationWavefront(const PerturbationProblem& p, Path path, Crew* 
             for (int a = 1; a <= nr; ++a) {
                 const long i = D[a + b] + b - 1;
                 field[i] = column[-a];
-                source[i] = term[-a];
+                const double t = term[-a];
                 const bool still = pressure[-a] == 0.0;
-                frozen[i] = still ? frozenBits : 0.0;
-                if (still) source[i] = nan;
-                else nanTerm |= std::isnan(term[-a]);
+                source[i] = still ? nan : t;
+                nanTerm |= !still & (t != t);
             }
             field[D[nr + 1 + b] + b - 1] = column[-(nr + 1)];
+        }
+        // the frozen field only where the free term cannot tell the frozen
+        // nodes (a NaN of its own)
+        for (int b = 1; b <= nc && nanTerm; ++b) {
+            const double* const pressure = P + (NZ - b - 1) * ldP + (IFK - 1);
+            for (int a = 1; a <= nr; ++a) frozen[D[a + b] + b - 1] = pressure[-a] == 0.0 ? frozenBits : 0.0;
         }
     }
     L.loadCoefficients([&](int k, int a) {

@@ -134,6 +134,7 @@ inline void sweepDiagonalsWith(const Wavefront& wavefront, int firstDiagonal, in
         } else {
             if (whole(jlo)) vector(jlo, Flag<false>{}, Flag<false>{});
             else vector(jlo, Flag<true>{}, Flag<false>{});
+#pragma GCC unroll 4
             for (int j = jlo + 1; j < jhi; ++j) vector(j, Flag<false>{}, Flag<false>{});
             if (whole(jhi)) vector(jhi, Flag<false>{}, Flag<true>{});
             else vector(jhi, Flag<true>{}, Flag<true>{});
