@@ -40,13 +40,15 @@ struct Portable {
     static constexpr int N = 2;
     static constexpr int kHeld = 0;  // too few registers to hold a diagonal: one vector at a time
 
+    // (every vector of the layout starts on a multiple of two doubles: aligned
+    // loads can be taken straight into the arithmetic)
     static T load(const double* p) {
         T v;
-        std::memcpy(&v, p, sizeof v);
+        std::memcpy(&v, __builtin_assume_aligned(p, sizeof v), sizeof v);
         return v;
     }
     static T loadu(const double* p) { return load(p); }
-    static void store(double* p, T v) { std::memcpy(p, &v, sizeof v); }
+    static void store(double* p, T v) { std::memcpy(__builtin_assume_aligned(p, sizeof v), &v, sizeof v); }
     static T set1(double a) { return T{a, a}; }
     static T add(T a, T b) { return a + b; }
     static T sub(T a, T b) { return a - b; }
