@@ -162,12 +162,12 @@ Sweep sweepOf(Path path, SolveKind kind, detail::Clip clip) {
         case Path::Avx512:
             if (still) s.staticSweep = detail::sweepStaticAvx512;
             else s.perturbationSweep = detail::sweepPerturbationAvx512;
-            s.stagedLines = 64;
+            s.stagedLines = detail::heldLinesAvx512();
             break;
         case Path::Avx2:
             if (still) s.staticSweep = detail::sweepStaticAvx2;
             else s.perturbationSweep = detail::sweepPerturbationAvx2;
-            s.stagedLines = 16;
+            s.stagedLines = detail::heldLinesAvx2();
             break;
         default:
             if (still) s.staticSweep = detail::sweepStaticPortable;
@@ -251,7 +251,8 @@ SolveStats relax(Layout& L, const Wavefront& f, Path path, const Sweep& sweep, S
     result = L.field.data();
     const int leastNodes = bandNodes(path);
     const bool together = crew && crew->size() > 1 && detail::bandsAtMost(L.nr, L.nc, leastNodes) >= 2;
-    if (!together && detail::stageable(L.nr, L.nc, sweep.stagedLines))
+    // (a solve that needs the exact clip or the frozen field sweeps whole)
+    if (!together && sweep.clip == detail::Clip::Max && detail::stageable(L.nr, L.nc, sweep.stagedLines))
         return relaxStaged(L, f, sweep, kind, problem, IMAX);
     if (!together) return relaxInPlace(L, f, sweep, kind, problem, IMAX, [] { return false; });
     const SolveStats alone = relaxInPlace(L, f, sweep, kind, problem, IMAX, [&] { return crew->helpers() > 0; });

@@ -22,7 +22,7 @@ struct Avx2 {
     using T = __m256d;
     using M = __m256d;  // all bits set in a selected lane
     static constexpr int N = 4;
-    static constexpr int kHeld = 4;  // vectors of lines held in registers: 16 lines
+    static constexpr int kHeld = TALWEN_HELD_AT_MOST(4);  // vectors of lines held in registers: 16 lines
 
     static T load(const double* p) { return _mm256_load_pd(p); }
     static T loadu(const double* p) { return _mm256_loadu_pd(p); }
@@ -59,6 +59,8 @@ struct Avx2 {
 };
 
 }  // namespace
+
+int heldLinesAvx2() { return Avx2::kHeld * Avx2::N; }
 
 void sweepStaticAvx2(const Wavefront& f, Clip clip, Stage stage) { sweepPath<Avx2, false>(f, clip, stage); }
 void sweepPerturbationAvx2(const Wavefront& f, Clip clip, Stage stage) { sweepPath<Avx2, true>(f, clip, stage); }

@@ -24,7 +24,7 @@ struct Avx512 {
     using T = __m512d;
     using M = __mmask8;
     static constexpr int N = 8;
-    static constexpr int kHeld = 8;  // vectors of a diagonal held in registers: 64 lines
+    static constexpr int kHeld = TALWEN_HELD_AT_MOST(8);  // vectors of a diagonal held in registers: 64 lines
 
     static T load(const double* p) { return _mm512_load_pd(p); }
     static T loadu(const double* p) { return _mm512_loadu_pd(p); }
@@ -65,6 +65,8 @@ struct Avx512 {
 };
 
 }  // namespace
+
+int heldLinesAvx512() { return Avx512::kHeld * Avx512::N; }
 
 void sweepStaticAvx512(const Wavefront& f, Clip clip, Stage stage) { sweepPath<Avx512, false>(f, clip, stage); }
 void sweepPerturbationAvx512(const Wavefront& f, Clip clip, Stage stage) { sweepPath<Avx512, true>(f, clip, stage); }

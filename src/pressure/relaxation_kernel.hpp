@@ -134,7 +134,9 @@ inline void sweepDiagonalsWith(const Wavefront& wavefront, int firstDiagonal, in
         } else {
             if (whole(jlo)) vector(jlo, Flag<false>{}, Flag<false>{});
             else vector(jlo, Flag<true>{}, Flag<false>{});
+#if !defined(TALWEN_CHECKED_BUILD)
 #pragma GCC unroll 4
+#endif
             for (int j = jlo + 1; j < jhi; ++j) vector(j, Flag<false>{}, Flag<false>{});
             if (whole(jhi)) vector(jhi, Flag<false>{}, Flag<true>{});
             else vector(jhi, Flag<true>{}, Flag<true>{});
@@ -148,9 +150,10 @@ inline void sweepDiagonalsWith(const Wavefront& wavefront, int firstDiagonal, in
 // registers from one diagonal to the next: a diagonal loads only the old
 // values of the next one and its coefficients. A vector's old values come
 // from memory on the first diagonal that reaches it (which holds no node of
-// it but row 0, except vector 0 on diagonal 2).
+// it but row 0, except vector 0 on diagonal 2). Diagonals 2 .. last (the
+// whole sweep when last is 0).
 template <class V, int K, bool Perturbation, bool ExactClip>
-inline void sweepHeld(const Wavefront& wavefront) {
+inline void sweepHeld(const Wavefront& wavefront, int last = 0) {
     const Wavefront f = wavefront;  // (see Staged::f)
     using T = typename V::T;
     using M = typename V::M;
@@ -218,9 +221,10 @@ inline void sweepHeld(const Wavefront& wavefront) {
     // held (diagonal 2 reaches the first)
     const int middleFirst = nc + 1 > 3 ? nc + 1 : 3, middleLast = nr + 1;
     int d = 2;
-    for (; d <= nr + nc && d < middleFirst; ++d) diagonal(d, Flag<false>{});
-    for (; d <= middleLast; ++d) diagonal(d, Flag<true>{});
-    for (; d <= nr + nc; ++d) diagonal(d, Flag<false>{});
+    const int end = last > 0 ? last : nr + nc;
+    for (; d <= end && d < middleFirst; ++d) diagonal(d, Flag<false>{});
+    for (; d <= middleLast && d <= end; ++d) diagonal(d, Flag<true>{});
+    for (; d <= end; ++d) diagonal(d, Flag<false>{});
 }
 
 template <int I>
@@ -246,11 +250,14 @@ inline __attribute__((always_inline)) void forEachIndex(Body&& body) {
 // s + 1 can be swept: step i of a turn sweeps diagonal nr + 1 + i of sweep s
 // and diagonal 1 + i of sweep s + 1, two independent diagonals of about K
 // vectors together where each alone is short and waits on the one before.
-//  - Stage::First: the head and the diagonals nc + 1 .. nr + 1 of a first sweep;
+//  - Stage::First: diagonals 2 .. nr + 1 of a first sweep (by sweepHeld);
 //  - Stage::Turn: the tail of a sweep and the head of the next; the values the
 //    head overwrites are kept in f.headBackup (same layout as the field) so
 //    that undoHead() can take the next sweep back;
 //  - Stage::Middle: the diagonals nc + 1 .. nr + 1 of a sweep whose head is done.
+// (Each part is a function of its own around a local Staged: a local that
+// no pointer reaches keeps its numbers in registers across the stores, and
+// the compilers, sanitizers included, take one part at a time.)
 // Every part starts from the field, so no register crosses from one to the
 // next; within a part, the held vectors of each sweep stay in registers as
 // in sweepHeld(), and each step's vectors are known at compile time: in step
@@ -323,7 +330,8 @@ struct Staged {
     }
 
     // The diagonals nc + 1 .. nr + 1: every line, neither edge row.
-    inline __attribute__((always_inline)) void middle() const {
+    static __attribute__((noinline)) void middle(const Wavefront& w) { Staged(w).middleDiagonals(); }
+    inline __attribute__((always_inline)) void middleDiagonals() const {
         Held h;
         load(h, nc + 1, 0, K - 1);
         if (lastPartial)
@@ -332,16 +340,16 @@ struct Staged {
             for (int d = nc + 1; d <= nr + 1; ++d) diagonal<0, K - 1, false, false, false>(h, d, 0, nc - 1, nullptr);
     }
 
-    // The head alone (diagonals 2 .. nc) or beside the tail of the sweep
-    // before: step i = 1 .. nc - 1, segment t = i / N.
-    template <bool WithTail>
-    inline __attribute__((always_inline)) void head() const {
+    // The tail of a sweep beside the head of the next: step i = 1 .. nc - 1,
+    // segment t = i / N.
+    static __attribute__((noinline)) void turn(const Wavefront& w) { Staged(w).turnSteps(); }
+    inline __attribute__((always_inline)) void turnSteps() const {
         Held head, tail;
 #pragma GCC unroll 16
         for (int j = 0; j < K; ++j) head.up[j] = head.old[j] = zero;
         head.up[0] = V::load(F + D[1]);  // row 0 above row 1
-        if constexpr (WithTail) load(tail, nr + 2, 0, K - 1);
-        double* const backup = WithTail ? f.headBackup : nullptr;
+        load(tail, nr + 2, 0, K - 1);
+        double* const backup = f.headBackup;
         forEachIndex<0, K - 1>([&](auto segment) __attribute__((always_inline)) {
             constexpr int t = decltype(segment)::value;
             const int first = t * N > 1 ? t * N : 1;
@@ -352,13 +360,11 @@ struct Staged {
             for (int j = 0; j < K; ++j)
                 if (j == t) head.old[j] = V::load(F + D[first + 1] + j * N);
             for (int i = first; i <= end; ++i) {
-                if constexpr (WithTail) {
-                    // lines i .. nc - 1
-                    if (lastPartial) diagonal<t, K - 1, true, true, false>(tail, nr + 1 + i, i, nc - 1, nullptr);
-                    else diagonal<t, K - 1, true, false, false>(tail, nr + 1 + i, i, nc - 1, nullptr);
-                }
+                // lines i .. nc - 1 (the mask of the last vector is whole
+                // when nc is a whole number of vectors)
+                diagonal<t, K - 1, true, true, false>(tail, nr + 1 + i, i, nc - 1, nullptr);
                 // lines 0 .. i - 1
-                diagonal<0, t, false, true, WithTail>(head, 1 + i, 0, i - 1, backup);
+                diagonal<0, t, false, true, true>(head, 1 + i, 0, i - 1, backup);
             }
         });
     }
@@ -366,15 +372,12 @@ struct Staged {
 
 template <class V, int K, bool Perturbation, bool ExactClip>
 inline void sweepStagedHeld(const Wavefront& f, Stage stage) {
-    const Staged<V, K, Perturbation, ExactClip> s(f);
+    using S = Staged<V, K, Perturbation, ExactClip>;
     switch (stage) {
         case Stage::Whole: break;
-        case Stage::First:
-            s.template head<false>();
-            s.middle();
-            break;
-        case Stage::Turn: s.template head<true>(); break;
-        case Stage::Middle: s.middle(); break;
+        case Stage::First: sweepHeld<V, K, Perturbation, ExactClip>(f, f.rows + 1); break;
+        case Stage::Turn: S::turn(f); break;
+        case Stage::Middle: S::middle(f); break;
     }
 }
 
@@ -404,7 +407,11 @@ inline void sweepStaged(const Wavefront& f, Stage stage) {
 // without them (in place, alone) is compiled without them.
 template <class V, bool Perturbation, bool ExactClip>
 inline void sweepDiagonals(const Wavefront& f, Stage stage) {
-    if (stage != Stage::Whole) sweepStaged<V, Perturbation, ExactClip>(f, stage);
+    // (the exact clip and the frozen field, each needed by rare solves, are
+    // swept whole)
+    if (stage != Stage::Whole) {
+        if constexpr (!ExactClip) sweepStaged<V, Perturbation, ExactClip>(f, stage);
+    }
     else if (f.atDiagonal) sweepDiagonalsWith<V, Perturbation, true, ExactClip>(f, 2, f.rows + f.lines);
     else sweepInPlace<V, Perturbation, ExactClip>(f);
 }

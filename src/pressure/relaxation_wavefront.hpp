@@ -31,7 +31,27 @@
 // sweep bands of rows of successive sweeps at once (see crew.hpp).
 #pragma once
 
+// A build under a sanitizer (address or thread) instruments every load and
+// store of the kernels, and the compilers take minutes over the widest held
+// sweeps: such a build holds at most kCheckedHeld vectors, sweeping wider
+// wedges one vector at a time. The held and staged code is the same template
+// for every width, so the sanitizers still see all of it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TALWEN_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TALWEN_CHECKED_BUILD 1
+#endif
+#endif
+
 namespace talwen::pressure::relaxation::detail {
+
+#if defined(TALWEN_CHECKED_BUILD)
+inline constexpr int kCheckedHeld = 4;
+#define TALWEN_HELD_AT_MOST(n) ((n) < kCheckedHeld ? (n) : kCheckedHeld)
+#else
+#define TALWEN_HELD_AT_MOST(n) (n)
+#endif
 
 // Doubles of a cache line: the lines of a diagonal are stored in whole cache
 // lines, lines 8c + 1 .. 8c + 8 on one; a path's vectors tile them.
@@ -85,6 +105,10 @@ inline bool stageable(int rows, int lines, int stagedLines) { return lines <= st
 
 // Takes back the part of a sweep that a turn swept (from headBackup).
 void undoHead(const Wavefront& f);
+
+// The widest wedge, in lines, each path holds in registers (and stages).
+int heldLinesAvx2();
+int heldLinesAvx512();
 
 // One sweep, or a part of one, of each problem on each path.
 void sweepStaticPortable(const Wavefront& f, Clip clip, Stage stage);
