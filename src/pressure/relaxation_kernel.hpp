@@ -374,7 +374,7 @@ template <class V, int K, bool Perturbation, bool ExactClip>
 inline void sweepStagedHeld(const Wavefront& f, Stage stage) {
     using S = Staged<V, K, Perturbation, ExactClip>;
     switch (stage) {
-        case Stage::Whole: break;
+        case Stage::Whole: __builtin_trap();  // (sweepDiagonals takes whole sweeps)
         case Stage::First: sweepHeld<V, K, Perturbation, ExactClip>(f, f.rows + 1); break;
         case Stage::Turn: S::turn(f); break;
         case Stage::Middle: S::middle(f); break;
@@ -400,6 +400,8 @@ inline void sweepStaged(const Wavefront& f, Stage stage) {
     if constexpr (K <= V::kHeld) {
         if ((f.lines + V::N - 1) / V::N == K) return sweepStagedHeld<V, K, Perturbation, ExactClip>(f, stage);
         return sweepStaged<V, Perturbation, ExactClip, K + 1>(f, stage);
+    } else {
+        __builtin_trap();  // a wedge wider than the path holds is never staged (stageable)
     }
 }
 
@@ -411,6 +413,7 @@ inline void sweepDiagonals(const Wavefront& f, Stage stage) {
     // swept whole)
     if (stage != Stage::Whole) {
         if constexpr (!ExactClip) sweepStaged<V, Perturbation, ExactClip>(f, stage);
+        else __builtin_trap();  // never asked for (relax)
     }
     else if (f.atDiagonal) sweepDiagonalsWith<V, Perturbation, true, ExactClip>(f, 2, f.rows + f.lines);
     else sweepInPlace<V, Perturbation, ExactClip>(f);
