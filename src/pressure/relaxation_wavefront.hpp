@@ -34,8 +34,9 @@
 // A build under a sanitizer (address or thread) instruments every load and
 // store of the kernels, and the compilers take minutes over the widest held
 // sweeps: such a build holds at most kCheckedHeld vectors, sweeping wider
-// wedges one vector at a time. The held and staged code is the same template
-// for every width, so the sanitizers still see all of it.
+// wedges one vector at a time. The held and staged code is one template for
+// every width: the sanitizers see each of its branches at the narrower widths,
+// though not the widest instances themselves.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TALWEN_CHECKED_BUILD 1
 #elif defined(__has_feature)
