@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/tilting_pad.hpp"
 #include "app/sweep.hpp"
 #include "film/viscosity.hpp"
 #include "io/checks.hpp"
 #include "io/memory.hpp"
 #include "io/reader.hpp"
 #include "io/trailer.hpp"
+#include "model/constants.hpp"
 #include "model/derived.hpp"
 #include "model/names.hpp"
 
@@ -36,7 +38,38 @@ inline bool sameData(const DataSet& a, const DataSet& b) {
            a.YSW == b.YSW && a.NPFI == b.NPFI && a.NPZ == b.NPZ && a.TOL == b.TOL && a.IMAX == b.IMAX &&
            a.DOKW == b.DOKW && a.ISOM == b.ISOM && a.DXY0 == b.DXY0 && a.IDRUK == b.IDRUK && a.PZW == b.PZW &&
            a.RO == b.RO && a.KPAR == b.KPAR && a.HGRW == b.HGRW && a.RA == b.RA && a.RB == b.RB &&
-           a.KOM == b.KOM && a.KLA == b.KLA && a.FIO == b.FIO && a.RG == b.RG && a.MI == b.MI;
+           a.KOM == b.KOM && a.KLA == b.KLA && a.FIO == b.FIO && a.RG == b.RG && a.MI == b.MI &&
+           a.NPAD == b.NPAD && a.PADARC == b.PADARC && a.PIVOT == b.PIVOT && a.POFF == b.POFF &&
+           a.PRELD == b.PRELD && a.PADJ == b.PADJ && a.NPFIP == b.NPFIP && a.PIVK == b.PIVK &&
+           a.WHIRL == b.WHIRL;
+}
+
+// The angle from `from` forward to `to` around the bore [rad], in [0, 2 pi).
+inline double forwardRad(double from, double to) {
+    const double a = std::fmod(to - from, 2 * kPi);
+    return a < 0 ? a + 2 * kPi : a;
+}
+
+// A tilting-pad bearing: each pad is a wedge the calculation can size, and
+// the pads and the gaps between them go once around the bore.
+inline void tiltingPads(const DataSet& ds) {
+    constexpr double kTurn = 2 * kPi;
+    double turn = 0;
+    for (int k = 1; k <= ds.NPAD; ++k) {
+        const Derived pad = derive(analysis::padWedge(ds, k, 0.0, 0.0, 0.0));
+        const Wedge w = wedge(pad, 1);
+        require(pad.geometry.wedgeCount == 1 && w.IFK - w.IFP + 1 == w.NFI && w.NFI >= 3 && w.DFI > 0,
+                "each pad is a wedge with its lines");
+        require(std::isfinite(pad.scales.force) && std::isfinite(pad.scales.pressure), "a pad's scales are finite");
+        const analysis::PadAngles a = analysis::padAngles(ds, k);
+        const analysis::PadAngles next = analysis::padAngles(ds, k == ds.NPAD ? 1 : k + 1);
+        const double arc = w.FIK - w.FIP;
+        double gap = forwardRad(a.trailing * kDeg, next.leading * kDeg);
+        if (gap > kTurn - 1e-6) gap = 0;  // pads that meet
+        if (ds.NPAD == 1) gap = kTurn - arc;
+        turn += arc + gap;
+    }
+    require(std::fabs(turn - kTurn) < 1e-6, "pads and the gaps between them make one turn");
 }
 
 // A data set's text: read, checked, derived; the trailer stamped onto it
@@ -68,6 +101,10 @@ inline void dataSet(std::string_view text) {
     }
     input::plausibilityWarnings(read.data);
 
+    if (read.data.NPAD > 0) {
+        tiltingPads(read.data);
+        return;
+    }
     DataSet ds = read.data;
     if (ds.ILEP != 0) ds.ETA = film::LEPFUN(ds.TEMP, ds.ILEP);
     const Derived d = derive(ds);
@@ -84,7 +121,7 @@ inline void dataSet(std::string_view text) {
         turn += (d.geometry.wedgeEnd[K] - d.geometry.wedgeStart[K]) + d.geometry.grooveWidth[K];
     }
     // Wedges and grooves go once around the bore.
-    require(std::fabs(turn - 2 * 3.141592653589793) < 1e-6, "wedges and grooves make one turn");
+    require(std::fabs(turn - 2 * kPi) < 1e-6, "wedges and grooves make one turn");
 }
 
 // Command-line texts: the first byte picks the parser, the rest is its text.
