@@ -10,6 +10,7 @@
 #include "io/item_values.hpp"
 #include "io/memory.hpp"
 #include "io/text.hpp"
+#include "model/constants.hpp"
 #include "model/derived.hpp"
 #include "model/items.hpp"
 #include "model/plausibility.hpp"
@@ -49,6 +50,17 @@ constexpr double kAngleTolerance = 1e-9;  // degrees
 double forwardGap(double from, double to) {
     const double gap = turnAngle(to - from);
     return gap > 360.0 - kAngleTolerance ? 0.0 : gap;
+}
+
+// A wedge or pad from `startDeg` to `endDeg` laid with `intervals` grid
+// intervals, as the calculation lays it (radians, step (end - start) / n):
+// the step is a normal number and the lines next to either edge are angles
+// of their own. A narrower arc (a few 1e-14 deg) would put lines on one
+// angle, and the film over it is no film at all.
+bool linesApart(double startDeg, double endDeg, int intervals) {
+    const double FIP = startDeg * kDeg, FIK = endDeg * kDeg;
+    const double DFI = (FIK - FIP) / intervals;
+    return DFI > 0 && std::isnormal(DFI) && FIP + DFI > FIP && FIK - DFI < FIK;
 }
 
 // The wedges lie around the bore one after another, in the order given, none
@@ -162,6 +174,12 @@ void checkPads(const DataSet& ds, std::string_view label) {
                    "must be an even number of at least 2 (Simpson's rule needs an even number of intervals)");
         }
         if (n > kMaxGridIntervals) refuse(k, 6, "NPFIP", std::to_string(n), "more grid intervals than can be computed");
+        const double leading = pivot - off * arc;
+        if (!linesApart(leading, leading + arc, n)) {
+            refuse(k, 1, "PADARC", shortestNumber(arc),
+                   "the arc is too narrow for its " + std::to_string(n) + " grid intervals (" + indexed("NPFIP", k) +
+                       "): its grid lines would fall on one angle");
+        }
         const double spring = at(ds.PIVK, k);
         if (!(spring >= 0.0) || !std::isfinite(spring)) {
             throw InputError(std::string(label) + ": record K item " + std::to_string(k) + " (" + indexed("PIVK", k) +
@@ -375,6 +393,15 @@ void validate(const DataSet& ds, std::string_view label) {
     checkGroove(ds, label);
     checkWedgeLayout(ds, label);
     checkGridSize(ds, label);
+    for (int k = 1; k <= ds.LKL; ++k) {
+        const auto K = static_cast<std::size_t>(k);
+        if (!linesApart(ds.FIPW[K], ds.FIKW[K], ds.NPFI[K])) {
+            refuse('C', 2 * k, indexed("FIKW", k), shortestNumber(ds.FIKW[K]),
+                   "the wedge from " + indexed("FIPW", k) + " = " + shortestNumber(ds.FIPW[K]) +
+                       " is too narrow for its " + std::to_string(ds.NPFI[K]) + " grid intervals (" +
+                       indexed("NPFI", k) + "): its grid lines would fall on one angle");
+        }
+    }
     checkDerived(ds, label);
 }
 

@@ -60,6 +60,7 @@ inline void tiltingPads(const DataSet& ds) {
         const Wedge w = wedge(pad, 1);
         require(pad.geometry.wedgeCount == 1 && w.IFK - w.IFP + 1 == w.NFI && w.NFI >= 3 && w.DFI > 0,
                 "each pad is a wedge with its lines");
+        require(w.FIP + w.DFI > w.FIP && w.FIK - w.DFI < w.FIK, "a pad's grid lines lie apart");
         require(std::isfinite(pad.scales.force) && std::isfinite(pad.scales.pressure), "a pad's scales are finite");
         const analysis::PadAngles a = analysis::padAngles(ds, k);
         const analysis::PadAngles next = analysis::padAngles(ds, k == ds.NPAD ? 1 : k + 1);
@@ -118,6 +119,7 @@ inline void dataSet(std::string_view text) {
         const auto K = static_cast<std::size_t>(k);
         const Wedge w = wedge(d, k);
         require(w.IFK - w.IFP + 1 == w.NFI && w.DFI > 0, "each wedge has its lines");
+        require(w.FIP + w.DFI > w.FIP && w.FIK - w.DFI < w.FIK, "a wedge's grid lines lie apart");
         turn += (d.geometry.wedgeEnd[K] - d.geometry.wedgeStart[K]) + d.geometry.grooveWidth[K];
     }
     // Wedges and grooves go once around the bore.

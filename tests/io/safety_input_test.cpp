@@ -269,6 +269,11 @@ TEST(WedgeLayout, ReferenceLayoutsPassAndBadOnesAreRefusedNamingTheWedges) {
          "wedge 1 (30.022 .. 150.022 deg) does not start within one turn after the end of wedge 2"},
         // two spellings of one angle, the start a hair before the end: the groove would be a whole turn
         {2, {10, 150.1, 150.09999999999997, 330}, "wedge 2 (150.09999999999997 .. 330 deg) starts 2.8421709"},
+        // a wedge so narrow that its grid lines would fall on one angle (a step of 0, or below the
+        // spacing of doubles near the wedge); a wedge of a millionth of a degree is still a wedge
+        {2, {0, 1e-320, 1e-320, 360}, "item 2 (FIKW(1)) = 1e-320: the wedge from FIPW(1) = 0 is too narrow for its 16"},
+        {2, {10, 170, 190, 190.00000000000003}, "item 4 (FIKW(2)) = 190.00000000000003: the wedge from FIPW(2)"},
+        {2, {10, 170, 190, 190.000001}, ""},
     };
     const DataSet good = reference("FOUR4W01");
     for (const Case& c : cases) {
