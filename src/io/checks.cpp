@@ -157,6 +157,9 @@ void checkPads(const DataSet& ds, std::string_view label) {
     for (int k = 1; k <= ds.NPAD; ++k) {
         const double arc = at(ds.PADARC, k);
         if (!(arc > 0.0 && arc < 360.0)) refuse(k, 1, "PADARC", shortestNumber(arc), "the arc must lie within 0 .. 360 deg");
+        if (!(arc > kAngleTolerance)) {
+            refuse(k, 1, "PADARC", shortestNumber(arc), "a pad must span more than " + shortestNumber(kAngleTolerance) + " deg");
+        }
         total += arc;
         const double pivot = at(ds.PIVOT, k);
         if (!(std::fabs(pivot) <= 720.0)) refuse(k, 2, "PIVOT", shortestNumber(pivot), "angles must lie within -720 .. 720 deg");
@@ -378,6 +381,14 @@ void validate(const DataSet& ds, std::string_view label) {
         if (!(ds.FIKW[K] > ds.FIPW[K])) {
             refuse('C', 2 * k, indexed("FIKW", k), shortestNumber(ds.FIKW[K]),
                    "the wedge must end beyond its start angle " + indexed("FIPW", k) + " = " + shortestNumber(ds.FIPW[K]));
+        }
+        // Narrower than the tolerance the layout allows wedges to overlap
+        // by, a wedge could lie within another one.
+        if (!(ds.FIKW[K] - ds.FIPW[K] > kAngleTolerance)) {
+            refuse('C', 2 * k, indexed("FIKW", k), shortestNumber(ds.FIKW[K]),
+                   "the wedge from " + indexed("FIPW", k) + " = " + shortestNumber(ds.FIPW[K]) + " spans only " +
+                       shortestNumber(ds.FIKW[K] - ds.FIPW[K]) + " deg; a wedge must span more than " +
+                       shortestNumber(kAngleTolerance) + " deg");
         }
     }
     for (int k = 1; k <= ds.LKL; ++k) {

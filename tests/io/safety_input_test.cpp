@@ -269,10 +269,12 @@ TEST(WedgeLayout, ReferenceLayoutsPassAndBadOnesAreRefusedNamingTheWedges) {
          "wedge 1 (30.022 .. 150.022 deg) does not start within one turn after the end of wedge 2"},
         // two spellings of one angle, the start a hair before the end: the groove would be a whole turn
         {2, {10, 150.1, 150.09999999999997, 330}, "wedge 2 (150.09999999999997 .. 330 deg) starts 2.8421709"},
-        // a wedge so narrow that its grid lines would fall on one angle (a step of 0, or below the
-        // spacing of doubles near the wedge); a wedge of a millionth of a degree is still a wedge
-        {2, {0, 1e-320, 1e-320, 360}, "item 2 (FIKW(1)) = 1e-320: the wedge from FIPW(1) = 0 is too narrow for its 16"},
+        // a wedge narrower than the overlap the layout forgives: it could hide within another
+        // wedge; a wedge of a millionth of a degree is still a wedge
+        {2, {0, 1e-320, 1e-320, 360}, "item 2 (FIKW(1)) = 1e-320: the wedge from FIPW(1) = 0 spans only 1e-320 deg"},
         {2, {10, 170, 190, 190.00000000000003}, "item 4 (FIKW(2)) = 190.00000000000003: the wedge from FIPW(2)"},
+        {2, {10, 370, 190, 190.000000000003}, "the wedge from FIPW(2) = 190 spans only 3"},
+        {2, {10, 370, 190, 190.000000002}, "wedge 1 (10 .. 370 deg) and wedge 2 (190 .. 190.000000002 deg) overlap"},
         {2, {10, 170, 190, 190.000001}, ""},
     };
     const DataSet good = reference("FOUR4W01");
@@ -292,6 +294,23 @@ TEST(WedgeLayout, ReferenceLayoutsPassAndBadOnesAreRefusedNamingTheWedges) {
             EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
         }
     }
+}
+
+// A wedge wide enough to be one, but laid with so many grid intervals that
+// neighbouring lines would fall on one angle, is refused; the same wedge on
+// a grid the angles can hold is kept.
+TEST(WedgeLayout, AWedgeTooNarrowForItsGridIsRefused) {
+    DataSet d = reference("FOUR4W01");
+    d.LKL = 2;
+    d.FIPW[1] = 10, d.FIKW[1] = 170, d.FIPW[2] = 190, d.FIKW[2] = 190.00000001;
+    d.NPFI[2] = 1000000;
+    const std::string msg = messageOf([&] { validate(d, "X"); });
+    EXPECT_NE(msg.find("X: record C item 4 (FIKW(2)) = 190.00000001: the wedge from FIPW(2) = 190 is too narrow for "
+                       "its 1000000 grid intervals (NPFI(2))"),
+              std::string::npos)
+        << msg;
+    d.NPFI[2] = 1000;
+    EXPECT_EQ(messageOf([&] { validate(d, "X"); }), "");
 }
 
 // Layouts written with three decimals, as a user or a program printing

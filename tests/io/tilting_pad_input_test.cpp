@@ -143,9 +143,10 @@ TEST(TiltingPadInput, RefusesPadsTheModelCannotCompute) {
         {pads("80 225 1.2 0.25 0 64"), "record J item 3 (POFF(1)) = 1.2"},
         {pads("80 225 0.6 1 0 64"), "record J item 4 (PRELD(1)) = 1"},
         {pads("0 225 0.6 0.25 0 64"), "record J item 1 (PADARC(1)) = 0"},
-        // arcs so narrow that the pad's grid lines would fall on one angle
-        {pads("8e-318 225 0.6 0.25 0 64"), "record J item 1 (PADARC(1)) = 8e-318: the arc is too narrow for its 64"},
-        {pads("1e-13 225 0.6 0.25 0 64"), "record J item 1 (PADARC(1)) = 1e-13: the arc is too narrow"},
+        // arcs of no width, or so narrow for their grid that its lines would fall on one angle
+        {pads("8e-318 225 0.6 0.25 0 64"), "record J item 1 (PADARC(1)) = 8e-318: a pad must span more than"},
+        {pads("1e-13 225 0.6 0.25 0 64"), "record J item 1 (PADARC(1)) = 1e-13: a pad must span more than"},
+        {pads("1e-8 225 0.6 0.25 0 1000000"), "(PADARC(1)) = 1e-08: the arc is too narrow for its 1000000 grid"},
         {pads("80 225 0.6 0.25 -1 64"), "record J item 5 (PADJ(1)) = -1"},
         {pads("80 300 0.6 0.25 0 64"), "the pads overlap or are not in order"},
         {pads("100 225 0.6 0.25 0 64"), "the pads overlap or are not in order"},
