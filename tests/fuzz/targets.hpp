@@ -44,17 +44,17 @@ inline bool sameData(const DataSet& a, const DataSet& b) {
            a.WHIRL == b.WHIRL;
 }
 
-// The angle from `from` forward to `to` around the bore [rad], in [0, 2 pi).
-inline double forwardRad(double from, double to) {
-    const double a = std::fmod(to - from, 2 * kPi);
-    return a < 0 ? a + 2 * kPi : a;
-}
-
-// A tilting-pad bearing: each pad is a wedge the calculation can size, and
-// the pads and the gaps between them go once around the bore.
+// A tilting-pad bearing: each pad is a wedge the calculation can size, the
+// arcs add up to at most a turn and no two pads lie over each other (beyond
+// a rounding of the angles).
 inline void tiltingPads(const DataSet& ds) {
     constexpr double kTurn = 2 * kPi;
-    double turn = 0;
+    constexpr double kRounding = 1e-6;  // rad
+    const auto turnAngle = [&](double a) {
+        const double r = std::fmod(a, kTurn);
+        return r < 0 ? r + kTurn : r;
+    };
+    double arcs = 0;
     for (int k = 1; k <= ds.NPAD; ++k) {
         const Derived pad = derive(analysis::padWedge(ds, k, 0.0, 0.0, 0.0));
         const Wedge w = wedge(pad, 1);
@@ -62,15 +62,18 @@ inline void tiltingPads(const DataSet& ds) {
                 "each pad is a wedge with its lines");
         require(w.FIP + w.DFI > w.FIP && w.FIK - w.DFI < w.FIK, "a pad's grid lines lie apart");
         require(std::isfinite(pad.scales.force) && std::isfinite(pad.scales.pressure), "a pad's scales are finite");
-        const analysis::PadAngles a = analysis::padAngles(ds, k);
-        const analysis::PadAngles next = analysis::padAngles(ds, k == ds.NPAD ? 1 : k + 1);
-        const double arc = w.FIK - w.FIP;
-        double gap = forwardRad(a.trailing * kDeg, next.leading * kDeg);
-        if (gap > kTurn - 1e-6) gap = 0;  // pads that meet
-        if (ds.NPAD == 1) gap = kTurn - arc;
-        turn += arc + gap;
+        arcs += w.FIK - w.FIP;
+        for (int j = k + 1; j <= ds.NPAD; ++j) {
+            const Wedge v = wedge(derive(analysis::padWedge(ds, j, 0.0, 0.0, 0.0)), 1);
+            const double a = turnAngle(w.FIP), b = turnAngle(v.FIP);
+            for (int turn = -1; turn <= 1; ++turn) {
+                const double low = std::max(a, b + kTurn * turn);
+                const double high = std::min(a + (w.FIK - w.FIP), b + (v.FIK - v.FIP) + kTurn * turn);
+                require(high - low < kRounding, "no two pads lie over each other");
+            }
+        }
     }
-    require(std::fabs(turn - kTurn) < 1e-6, "pads and the gaps between them make one turn");
+    require(arcs < kTurn + kRounding, "the pads' arcs add up to at most a turn");
 }
 
 // A data set's text: read, checked, derived; the trailer stamped onto it
