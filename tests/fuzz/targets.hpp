@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/tilting_pad.hpp"
 #include "app/sweep.hpp"
@@ -54,6 +55,7 @@ inline void tiltingPads(const DataSet& ds) {
         const double r = std::fmod(a, kTurn);
         return r < 0 ? r + kTurn : r;
     };
+    std::vector<Wedge> pads;
     double arcs = 0;
     for (int k = 1; k <= ds.NPAD; ++k) {
         const Derived pad = derive(analysis::padWedge(ds, k, 0.0, 0.0, 0.0));
@@ -63,8 +65,11 @@ inline void tiltingPads(const DataSet& ds) {
         require(w.FIP + w.DFI > w.FIP && w.FIK - w.DFI < w.FIK, "a pad's grid lines lie apart");
         require(std::isfinite(pad.scales.force) && std::isfinite(pad.scales.pressure), "a pad's scales are finite");
         arcs += w.FIK - w.FIP;
-        for (int j = k + 1; j <= ds.NPAD; ++j) {
-            const Wedge v = wedge(derive(analysis::padWedge(ds, j, 0.0, 0.0, 0.0)), 1);
+        pads.push_back(w);
+    }
+    for (std::size_t k = 0; k < pads.size(); ++k) {
+        for (std::size_t j = k + 1; j < pads.size(); ++j) {
+            const Wedge &w = pads[k], &v = pads[j];
             const double a = turnAngle(w.FIP), b = turnAngle(v.FIP);
             for (int turn = -1; turn <= 1; ++turn) {
                 const double low = std::max(a, b + kTurn * turn);
