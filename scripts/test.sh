@@ -3,7 +3,8 @@
 # the Python module with Debian's pytest. With TALWEN_SANITIZE=1 the build uses
 # AddressSanitizer and UndefinedBehaviorSanitizer (in build-sanitize/), with
 # TALWEN_SANITIZE=thread ThreadSanitizer (in build-tsan/); both without the
-# Python module.
+# Python module. TALWEN_JOBS sets the build and test processes (default: one
+# per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -18,8 +19,9 @@ else
   dir=build
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$dir" -j"$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+jobs="${TALWEN_JOBS:-$(nproc)}"
+cmake --build "$dir" -j"$jobs"
+ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 
 if [ -d "$dir/python/talwen" ]; then
   set +e
