@@ -127,17 +127,16 @@ Layout& scratch() {
 
 // The mid-plane tests: the static one on rows IFP .. IFK as the classic test
 // visits them, the perturbation one on the interior rows.
-bool settled(SolveKind kind, const void* problem, int first, int last, const double* before,
-             const MidPlaneLine& after) {
-    if (kind == SolveKind::Static) {
-        const double TOL = static_cast<const StaticProblem*>(problem)->TOL;
+bool settled(Problem problem, int first, int last, const double* before, const MidPlaneLine& after) {
+    if (const StaticProblem* const* still = std::get_if<const StaticProblem*>(&problem)) {
+        const double TOL = (*still)->TOL;
         for (int a = last; a >= first; --a) {
             const double old = before[a];
             if (!(std::fabs(after[a] - old) <= TOL * old)) return false;
         }
         return true;
     }
-    const double TOL = static_cast<const PerturbationProblem*>(problem)->TOL;
+    const double TOL = std::get<const PerturbationProblem*>(problem)->TOL;
     for (int a = last; a >= first; --a) {
         const double old = before[a];
         if (!(std::fabs(after[a] - old) <= std::fabs(TOL * old))) return false;
@@ -181,19 +180,19 @@ Sweep sweepOf(Path path, SolveKind kind, detail::Clip clip) {
 // reaches IMAX; or, when `handOver` says so before a sweep, until then
 // (neither converged nor cancelled, fewer sweeps than the limit).
 template <class HandOver>
-SolveStats relaxInPlace(Layout& L, const Wavefront& f, const Sweep& sweep, SolveKind kind, const void* problem,
-                        int IMAX, HandOver handOver) {
+SolveStats relaxInPlace(Layout& L, const Wavefront& f, const Sweep& sweep, detail::Problem problem, int IMAX,
+                        HandOver handOver) {
     SolveStats out;
     int IP = 1;
     // the static test takes the edge rows too, the perturbation test not
-    const bool edges = kind == SolveKind::Static;
+    const bool edges = detail::kindOf(problem) == SolveKind::Static;
     const MidPlaneLine now{L.field.data(), &L.diagonals, L.nc};
     for (;;) {
         if (handOver()) break;
         for (int a = 0; a <= L.nr + 1; ++a) L.midPlane[a] = now[a];
         sweep(f);
         ++out.sweeps;
-        if (detail::settled(kind, problem, edges ? 0 : 1, edges ? L.nr + 1 : L.nr, L.midPlane.data(), now)) {
+        if (detail::settled(problem, edges ? 0 : 1, edges ? L.nr + 1 : L.nr, L.midPlane.data(), now)) {
             out.converged = true;
             break;
         }
@@ -210,11 +209,10 @@ SolveStats relaxInPlace(Layout& L, const Wavefront& f, const Sweep& sweep, Solve
 // relaxInPlace without a hand-over, for a wedge a path sweeps in stages:
 // sweep s's tail runs with sweep s + 1's head, which is taken back when
 // sweep s is the last.
-SolveStats relaxStaged(Layout& L, const Wavefront& f, const Sweep& sweep, SolveKind kind, const void* problem,
-                       int IMAX) {
+SolveStats relaxStaged(Layout& L, const Wavefront& f, const Sweep& sweep, detail::Problem problem, int IMAX) {
     SolveStats out;
     int IP = 1;
-    const bool edges = kind == SolveKind::Static;
+    const bool edges = detail::kindOf(problem) == SolveKind::Static;
     const MidPlaneLine now{L.field.data(), &L.diagonals, L.nc};
     // a head leaves the mid-plane line as it is: the copy before sweep s + 1
     // can be made after its head
@@ -224,7 +222,7 @@ SolveStats relaxStaged(Layout& L, const Wavefront& f, const Sweep& sweep, SolveK
         sweep(f, detail::Stage::Turn);
         ++out.sweeps;
         bool stop = false;
-        if (detail::settled(kind, problem, edges ? 0 : 1, edges ? L.nr + 1 : L.nr, L.midPlane.data(), now)) {
+        if (detail::settled(problem, edges ? 0 : 1, edges ? L.nr + 1 : L.nr, L.midPlane.data(), now)) {
             out.converged = true;
             stop = true;
         } else if (cancelRequested()) {
@@ -246,20 +244,20 @@ SolveStats relaxStaged(Layout& L, const Wavefront& f, const Sweep& sweep, SolveK
 // Alone, or with the crew from the first sweep at which a helper is there
 // (a helper that comes late finds the sweeps so far done); `result` is the
 // solved field.
-SolveStats relax(Layout& L, const Wavefront& f, Path path, const Sweep& sweep, SolveKind kind, const void* problem,
-                 int IMAX, Crew* crew, const double*& result) {
+SolveStats relax(Layout& L, const Wavefront& f, Path path, const Sweep& sweep, detail::Problem problem, int IMAX,
+                 Crew* crew, const double*& result) {
     result = L.field.data();
     const int leastNodes = bandNodes(path);
     const bool together = crew && crew->size() > 1 && detail::bandsAtMost(L.nr, L.nc, leastNodes) >= 2;
     // (a solve that needs the exact clip or the frozen field sweeps whole)
     if (!together && sweep.clip == detail::Clip::Max && detail::stageable(L.nr, L.nc, sweep.stagedLines))
-        return relaxStaged(L, f, sweep, kind, problem, IMAX);
-    if (!together) return relaxInPlace(L, f, sweep, kind, problem, IMAX, [] { return false; });
-    const SolveStats alone = relaxInPlace(L, f, sweep, kind, problem, IMAX, [&] { return crew->helpers() > 0; });
+        return relaxStaged(L, f, sweep, problem, IMAX);
+    if (!together) return relaxInPlace(L, f, sweep, problem, IMAX, [] { return false; });
+    const SolveStats alone = relaxInPlace(L, f, sweep, problem, IMAX, [&] { return crew->helpers() > 0; });
     const int IP = 1 + alone.sweeps;  // the classic counter
     if (alone.converged || alone.cancelled || IP == IMAX) return alone;
-    SolveStats out = detail::relaxTogether(L, f, sweep, kind, leastNodes, problem,
-                                           IMAX >= 2 ? IMAX - alone.sweeps : IMAX, *crew, result);
+    SolveStats out = detail::relaxTogether(L, f, sweep, problem, leastNodes, IMAX >= 2 ? IMAX - alone.sweeps : IMAX,
+                                           *crew, result);
     out.sweeps += alone.sweeps;
     return out;
 }
@@ -306,8 +304,8 @@ SolveStats staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
     // one (a sweep gives -0 only where the old value is -0)
     const detail::Clip clip = negative != 0 ? detail::Clip::Exact : detail::Clip::Max;
     const double* result = nullptr;
-    const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Static, clip), SolveKind::Static, &p,
-                                 p.IMAX, crew, result);
+    const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Static, clip), &p, p.IMAX, crew,
+                                 result);
     const long* const D = L.diagonals.offset.data();
     for (int b = 1; b <= nc; ++b) {
         double* const column = P + (NZ - b - 1) * ld + (IFK - 1);
@@ -371,7 +369,7 @@ SolveStats perturbationWavefront(const PerturbationProblem& p, Path path, Crew* 
     });
     const double* result = nullptr;
     const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Perturbation, nanTerm ? detail::Clip::Exact : detail::Clip::Max),
-                                 SolveKind::Perturbation, &p, p.IMAX, crew, result);
+                                 &p, p.IMAX, crew, result);
     const long* const D = L.diagonals.offset.data();
     for (int b = 1; b <= nc; ++b) {
         double* const column = PS + (NZ - b - 1) * ldPS + (NFI - 1);

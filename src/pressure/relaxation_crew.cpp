@@ -147,8 +147,8 @@ struct AtLeast {
 // has been tested.
 class BandSolve final : public Crew::Solve {
 public:
-    BandSolve(Layout& L, const Wavefront& whole, const Sweep& sweep, SolveKind kind, const void* problem, int IMAX)
-        : L_(L), whole_(whole), sweep_(sweep), kind_(kind), problem_(problem),
+    BandSolve(Layout& L, const Wavefront& whole, const Sweep& sweep, Problem problem, int IMAX)
+        : L_(L), whole_(whole), sweep_(sweep), problem_(problem),
           lastSweep_(IMAX >= 2 ? IMAX - 1 : INT_MAX), bands_(static_cast<int>(L.bands.size())),
           fields_(static_cast<int>(L.bands.front().fields.size())),
           progress_(std::make_unique<Signal<long long>[]>(L.bands.size())),
@@ -162,7 +162,7 @@ public:
         if (band >= bands_) return;
         Layout::Band& B = L_.bands[static_cast<std::size_t>(band)];
         // the static test takes the edge rows too, the perturbation test not
-        const bool edges = kind_ == SolveKind::Static;
+        const bool edges = kindOf(problem_) == SolveKind::Static;
         for (int s = 1;; ++s) {
             if (s > lastSweep_ || s > stopAt_.load()) return;
             const auto stopped = [&] { return stopAt_.load(std::memory_order_relaxed) < s; };
@@ -190,7 +190,7 @@ public:
             const int top = band == 0 && edges ? 0 : 1;
             const int bottom = band + 1 == bands_ && edges ? B.rows + 1 : B.rows;
             for (int a = top; a <= bottom; ++a) B.before[static_cast<std::size_t>(a)] = old[B.index(a, L_.nc)];
-            const bool settled = detail::settled(kind_, problem_, top, bottom, B.before.data(),
+            const bool settled = detail::settled(problem_, top, bottom, B.before.data(),
                                                  MidPlaneLine{field(B, s), &B.diagonals, L_.nc});
             settledBand(band, s).store(settled, std::memory_order_relaxed);
             publish(band, (s + 1) * kScale);
@@ -326,8 +326,7 @@ private:
     Layout& L_;
     const Wavefront whole_;
     const Sweep sweep_;
-    const SolveKind kind_;
-    const void* const problem_;
+    const Problem problem_;
     const int lastSweep_;
     const int bands_;
     const int fields_;
@@ -431,12 +430,12 @@ std::size_t cutBandsBytes(int nr, int nc, int count, SolveKind kind, int only) {
     return n;
 }
 
-SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, SolveKind kind, int leastNodes,
-                         const void* problem, int IMAX, Crew& crew, const double*& result) {
+SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, Problem problem, int leastNodes, int IMAX,
+                         Crew& crew, const double*& result) {
     // a band for the leader and each helper here
     const int bands = std::min(1 + static_cast<int>(crew.helpers()), bandsAtMost(L.nr, L.nc, leastNodes));
-    cutBands(L, bands, kind == SolveKind::Perturbation);
-    BandSolve solve(L, f, sweep, kind, problem, IMAX);
+    cutBands(L, bands, kindOf(problem) == SolveKind::Perturbation);
+    BandSolve solve(L, f, sweep, problem, IMAX);
     crew.open(solve);
     solve.work();
     const SolveStats out = solve.outcome();

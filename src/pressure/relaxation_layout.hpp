@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <new>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "pressure/crew.hpp"
@@ -228,16 +229,22 @@ inline int bandsAtMost(int nr, int nc, int leastNodes) {
     return most > 1 ? static_cast<int>(most) : 1;
 }
 
+// The problem a relaxation solves: a static pressure or its perturbation.
+using Problem = std::variant<const StaticProblem*, const PerturbationProblem*>;
+
+inline SolveKind kindOf(const Problem& problem) {
+    return std::holds_alternative<const StaticProblem*>(problem) ? SolveKind::Static : SolveKind::Perturbation;
+}
+
 // Sweeps L.field with `crew` (see crew.hpp), a band of rows for the leader
 // and each helper that is there, until the mid-plane settles, a stop, or the
 // sweep counter reaches IMAX; `result` is the field of the last sweep.
-SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, SolveKind kind, int leastNodes,
-                         const void* problem, int IMAX, Crew& crew, const double*& result);
+SolveStats relaxTogether(Layout& L, const Wavefront& f, Sweep sweep, Problem problem, int leastNodes, int IMAX,
+                         Crew& crew, const double*& result);
 
-// The mid-plane test of a solve of `kind` on rows first .. last: row a's
-// value was before[a] and is after[a].
-bool settled(SolveKind kind, const void* problem, int first, int last, const double* before,
-             const MidPlaneLine& after);
+// The mid-plane test of `problem` on rows first .. last: row a's value was
+// before[a] and is after[a].
+bool settled(Problem problem, int first, int last, const double* before, const MidPlaneLine& after);
 
 // Bytes of the bands of a crew of `count` on a wedge of nr rows and nc lines
 // (of band `only` alone when it is 0 or more), as relaxTogether cuts them:
