@@ -12,6 +12,10 @@
 #include "frontend/csv_output.hpp"
 #include "thermal/settings.hpp"
 
+namespace CLI {
+class App;
+}
+
 namespace talwen::frontend {
 
 struct RunOptions {
@@ -33,16 +37,24 @@ struct SweepOptions {
     std::string csv;                 // --csv FILE ("-" = standard output, in place of the table)
     std::string json;                // --json FILE
     std::string coefficients;        // --coefficients FILE
-    CoefficientSign sign = CoefficientSign::Film;
-    // --coefficients-sign given: the table as it was before the frames (K.., C.. columns, CSV only)
-    bool legacyCoefficients = false;
-    CoefficientFrame frame = CoefficientFrame::Rotor;  // --frame
+    // --coefficients-sign film|rotordynamic: the table as it was before the
+    // frames (K.., C.. columns, CSV only); empty when not given
+    std::string coefficientsSign;
+    std::string frameName = "rotor";  // --frame rotor|film
     bool quiet = false;              // no table on standard output
     std::string plots;               // --plots DIR: SVG charts of the sweep
     std::string html;                // --html FILE: the report of the sweep or study
     bool thermal = false;            // --thermal: every point by the heat balance
     thermal::Settings thermalSettings;  // --inlet, the oil, the heat balance, the limits
 };
+
+// The subcommands and their options, added to the parser; the values land
+// in the options struct, --memory-limit in `memoryLimit`.
+CLI::App* addRunCommand(CLI::App& app, RunOptions& o, std::string& memoryLimit);
+CLI::App* addSweepCommand(CLI::App& app, SweepOptions& o, std::string& memoryLimit);
+
+// The sign of the older coefficient table (--coefficients-sign).
+CoefficientSign coefficientSign(const SweepOptions& o);
 
 // The subcommands, each with the execution context main built (threads,
 // cancel token, memory budget, solver path); each takes its data set through
@@ -73,6 +85,7 @@ struct ReportOptions {
     std::string name;                // empty = the one in DAN/AANAZWA
     std::string html;                // FILE; empty = WYN/<stem>.html
 };
+CLI::App* addReportCommand(CLI::App& app, ReportOptions& o, std::string& memoryLimit);
 int reportCommand(const ReportOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
                   std::ostream& err);
 

@@ -14,6 +14,7 @@
 
 #include "app/classic.hpp"
 #include "app/setup.hpp"
+#include "frontend/command.hpp"
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 
@@ -278,9 +279,7 @@ CLI::App* addNewCommand(CLI::App& app, NewOptions& o) {
         "shorter than eight characters is filled up with blanks in the file name, as the other\n"
         "commands look for it.\n");
     cmd->add_option("name", o.name, "Data-set name (at most eight characters)")->required()->type_name("NAME");
-    cmd->add_option("-C,--directory", o.directory, "Working directory (DAN/ and WYN/ are created in it)")
-        ->check(CLI::ExistingDirectory.description(""))
-        ->type_name("DIR");
+    addDirectoryOption(*cmd, o.directory, "Working directory (DAN/ and WYN/ are created in it)");
     cmd->add_option("--diameter", o.diameter, "Journal diameter D [m]")->capture_default_str()->type_name("M");
     cmd->add_option("--length", o.length, "Bearing length L [m]")->capture_default_str()->type_name("M");
     cmd->add_option("--clearance", o.clearance, "Radial clearance CR [m]")->capture_default_str()->type_name("M");
@@ -327,18 +326,13 @@ int newCommand(const NewOptions& o, const analysis::ExecutionContext& context, s
     std::string text;
     setup::Located found;
     std::vector<std::string> warnings;
-    try {
+    const auto read = [&] {
         name8 = input::paddedName(o.name);
         found = setup::locate(dir, name8);
         text = newDataSetText(o);
         warnings = setup::acceptValues(input::DANE(text, "new data set").data, "new data set", context);
-    } catch (const std::invalid_argument& e) {
-        err << "talwen new: " << e.what() << '\n';
-        return kExitInputError;
-    } catch (const input::InputError& e) {
-        err << "talwen new: " << e.what() << '\n';
-        return kExitInputError;
-    }
+    };
+    if (!accepted(err, read, "talwen new: ")) return kExitInputError;
     const fs::path dan = dir / "DAN";
     const fs::path file = dan / (name8 + ".DAN");
     const fs::path control = dan / "AANAZWA";

@@ -7,6 +7,7 @@
 // characteristics it finds are those of WYN/<stem>.CHA, line for line; a
 // data set edited since its last run (or never run) is refused, so that the
 // report never shows numbers that are not those of the reports beside it.
+#include <CLI/CLI.hpp>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include "app/safety.hpp"
 #include "app/setup.hpp"
 #include "frontend/cli.hpp"
+#include "frontend/command.hpp"
 #include "frontend/html_report.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/plots_module.hpp"
@@ -30,6 +32,21 @@ namespace talwen::frontend {
 
 namespace fs = std::filesystem;
 
+CLI::App* addReportCommand(CLI::App& app, ReportOptions& rep, std::string& memoryLimit) {
+    CLI::App* reportCmd = app.add_subcommand("report", "The HTML report of the last run of a data set");
+    reportCmd->footer(
+        "The last run of a data set is what its reports in WYN/ hold. The data set is computed again as it\n"
+        "is now (the same numbers on any number of threads; nothing is written into DAN/ or WYN/ but the\n"
+        "report) and its static characteristics must be those of WYN/<name>.CHA: a data set edited since\n"
+        "its last run, or never run, is refused. The report is one self-contained HTML file, as run --html\n"
+        "writes it. Exit status: 0 written, 1 the last run aborted (the report says so), 2 refused.\n");
+    addDataSetOptions(*reportCmd, rep.name, rep.directory, "Working directory holding DAN/ and WYN/");
+    reportCmd->add_option("--html", rep.html, "The report file (default WYN/<name>.html; '-' = standard output)")
+        ->type_name("FILE");
+    addMemoryLimitOption(*reportCmd, memoryLimit, kOneDataSetMemoryHelp);
+    return reportCmd;
+}
+
 int reportCommand(const ReportOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
                   std::ostream& err) {
     const fs::path dir = o.directory;
@@ -37,7 +54,7 @@ int reportCommand(const ReportOptions& o, const analysis::ExecutionContext& cont
     std::string name8;
     std::string lastReport;
     fs::path chaFile;
-    try {
+    const auto read = [&] {
         documentOnStandardOutput({{"--html", o.html}});
         name8 = setup::dataSetName(dir, o.name);
         in = setup::open(dir, name8, context);
@@ -48,20 +65,15 @@ int reportCommand(const ReportOptions& o, const analysis::ExecutionContext& cont
                                     ": run it first (talwen run " + in.where.stem + ")");
         }
         lastReport.assign(std::istreambuf_iterator<char>(cha), std::istreambuf_iterator<char>());
-    } catch (const input::InputError& e) {
-        err << "talwen: " << e.what() << '\n';
-        return kExitInputError;
-    }
+    };
+    if (!accepted(err, read)) return kExitInputError;
     setup::printWarnings(err, in.where.label, in.warnings);
 
     const app::RunClock clock(context, context.threads);
     NullEvents none;
     safety::PauseAfterFirstEvaluation events(none, context.cancel);  // a test hook, nothing otherwise
     const OperatingPoint point = analysis::computeOperatingPoint(in.data(), events, context);
-    if (context.cancel.requested()) {
-        err << "talwen: report: interrupted by " << safety::interruptName() << "; nothing was written\n";
-        return safety::interruptedExitStatus();
-    }
+    if (context.cancel.requested()) return interrupted(err, "report");
     const std::string expected =
         report::headerCHA(name8) + (point.outcome.completed() ? report::resultsCHA(point.results) : std::string());
     if (expected != lastReport) {
@@ -76,15 +88,7 @@ int reportCommand(const ReportOptions& o, const analysis::ExecutionContext& cont
     try {
         nlohmann::ordered_json j = runJson(name8, in.data(), point);
         j["run"] = runRecordJson(clock.finish(point.nodeUpdates));
-        std::vector<plots::Picture> pictures;
-        if (point.outcome.completed()) {
-            try {
-                pictures = runPictures(point, name8);
-            } catch (const std::runtime_error& e) {
-                err << "talwen: the report has no pictures: " << e.what() << '\n';
-                status = kExitInputError;
-            }
-        }
+        const std::vector<plots::Picture> pictures = reportPictures(point, name8, err, status);
         writeOutput(file, runReportHtml(j, pictures, reportMaking()), out);
     } catch (const std::runtime_error& e) {
         err << "talwen: " << e.what() << '\n';

@@ -10,6 +10,7 @@
 #include "app/setup.hpp"
 #include "app/study.hpp"
 #include "frontend/cli.hpp"
+#include "frontend/command.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/html_report.hpp"
 #include "frontend/progress.hpp"
@@ -67,12 +68,12 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
     std::optional<study::ThermalMode> thermalMode;
     std::string lubricantText;
     bool documentOnStdout = false;
-    try {
+    const auto read = [&] {
         if (!o.coefficients.empty()) {
             if (!o.vary.empty() || !o.load.empty() || o.speed.empty()) {
                 throw std::invalid_argument("--coefficients takes a speed sweep (--speed) without --vary or --load");
             }
-            if (o.legacyCoefficients) {
+            if (!o.coefficientsSign.empty()) {
                 throw std::invalid_argument("--coefficients-sign writes the older isothermal table; with --thermal "
                                             "use --frame rotor|film");
             }
@@ -96,13 +97,8 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
             thermalMode = study::thermalMode(o.thermalSettings, in.data(), varied);
             lubricantText = thermalMode->lubricant(in.data()).description();
         }
-    } catch (const std::invalid_argument& e) {
-        err << "talwen: " << e.what() << '\n';
-        return kExitInputError;
-    } catch (const input::InputError& e) {
-        err << "talwen: " << e.what() << '\n';
-        return kExitInputError;
-    }
+    };
+    if (!accepted(err, read)) return kExitInputError;
     setup::printWarnings(err, in.where.label, in.warnings);
     const DataSet& data = in.data();
 
@@ -162,7 +158,7 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
                                      : std::string()) +
                                 ", heat to oil " + input::shortestNumber(t.heatToOil));
             }
-            writeCoefficientTable(o.coefficients, name8, app::coefficientTable(axes[0].values, points, o.frame),
+            writeCoefficientTable(o.coefficients, name8, app::coefficientTable(axes[0].values, points, parseCoefficientFrame(o.frameName)),
                                   about, out);
         }
         // the charts of one or two items (a study of more has its table only)

@@ -22,6 +22,7 @@
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/text.hpp"
+#include "frontend/command.hpp"
 #include "frontend/html_report.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/plots_module.hpp"
@@ -212,10 +213,7 @@ CLI::App* addThermalCommand(CLI::App& app, ThermalOptions& o) {
         "No reports are written and the data set is not touched. Exit status: 0 converged (the checks'\n"
         "verdict is in the output), 1 a calculation ended early or no convergence, 2 refused input,\n"
         "3 internal error, 130/143 stopped by SIGINT/SIGTERM (nothing is written).\n");
-    cmd->add_option("name", o.name, "Data set DAN/NAME.DAN (default: the one named in DAN/AANAZWA)")->type_name("NAME");
-    cmd->add_option("-C,--directory", o.directory, "Working directory holding DAN/")
-        ->check(CLI::ExistingDirectory.description(""))
-        ->type_name("DIR");
+    addDataSetOptions(*cmd, o.name, o.directory, "Working directory holding DAN/");
     addThermalOptions(*cmd, o.settings);
     cmd->add_option("--html", o.html,
                     "Write the report (heat balance, design checks, results, coefficients, stability, pictures) "
@@ -234,20 +232,15 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
     setup::Accepted in;
     thermal::Options opt;
     std::optional<thermal::Lubricant> lub;
-    try {
+    const auto read = [&] {
         documentOnStandardOutput({{"--json", o.json}, {"--html", o.html}});
         name8 = setup::dataSetName(dir, o.name);
         in = setup::open(dir, name8, context);
         opt = thermal::optionsFor(o.settings);
         lub = thermal::lubricantFor(o.settings, in.data());
         thermal::checkOptions(*lub, opt);
-    } catch (const std::invalid_argument& e) {
-        err << "talwen: " << e.what() << '\n';
-        return kExitInputError;
-    } catch (const input::InputError& e) {
-        err << "talwen: " << e.what() << '\n';
-        return kExitInputError;
-    }
+    };
+    if (!accepted(err, read)) return kExitInputError;
     setup::printWarnings(err, in.where.label, in.warnings);
     const DataSet& data = in.data();
 
@@ -255,8 +248,8 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
     thermal::ThermalRun run;
     const app::RunClock clock(context, context.threads);
     long long nodeUpdates = 0;  // of every calculation of the heat balance
-    try {
-        bool first = true;
+    bool first = true;
+    const auto solve = [&] {
         run = thermal::solveOperatingPoint(data, *lub, opt, [&](const DataSet& d) {
             NullEvents events;
             OperatingPoint op = analysis::computeOperatingPoint(d, events, context);
@@ -264,14 +257,9 @@ int thermalCommand(const ThermalOptions& o, const analysis::ExecutionContext& co
             nodeUpdates += op.nodeUpdates;
             return op;
         });
-    } catch (const std::invalid_argument& e) {
-        err << "talwen: " << e.what() << '\n';
-        return kExitInputError;
-    }
-    if (context.cancel.requested()) {
-        err << "talwen: thermal: interrupted by " << safety::interruptName() << "; nothing was written\n";
-        return safety::interruptedExitStatus();
-    }
+    };
+    if (!accepted(err, solve)) return kExitInputError;
+    if (context.cancel.requested()) return interrupted(err, "thermal");
     const thermal::ThermalResult& res = run.result;
     // The warnings of the run, as `run` gives them: after the data set's
     // implausible values (above), what the heat balance and the film say,

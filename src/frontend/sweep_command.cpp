@@ -1,0 +1,214 @@
+// `talwen sweep`: the data set at a range of speeds or loads, or of any
+// items (--vary and --thermal: study_command.cpp).
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/classic.hpp"
+#include "app/coefficient_table.hpp"
+#include "app/context.hpp"
+#include "app/safety.hpp"
+#include "app/setup.hpp"
+#include "app/study.hpp"
+#include "app/sweep.hpp"
+#include "frontend/cli.hpp"
+#include "frontend/command.hpp"
+#include "frontend/csv_output.hpp"
+#include "frontend/html_report.hpp"
+#include "frontend/json_output.hpp"
+#include "frontend/plots_module.hpp"
+#include "frontend/progress.hpp"
+#include "frontend/thermal_options.hpp"
+#include "io/text.hpp"
+#include "plots/plots.hpp"
+
+namespace talwen::frontend {
+
+namespace fs = std::filesystem;
+
+CLI::App* addSweepCommand(CLI::App& app, SweepOptions& sw, std::string& memoryLimit) {
+    CLI::App* sweepCmd = app.add_subcommand(
+        "sweep", "The data set at a range of speeds or loads, or of any items (--vary)");
+    sweepCmd->footer(
+        "Every point is the data set with that one value changed, computed from the data set's own\n"
+        "start position; no reports are written. A point that is refused or aborted does not stop\n"
+        "the sweep: its status says why. Exit status 0 when the sweep ran, 2 for bad arguments or a\n"
+        "data set that cannot be read or is refused, 3 internal error, 130/143 stopped by SIGINT/SIGTERM\n"
+        "(nothing is written).\n"
+        "With --thermal every point is the operating point at the temperature of its heat balance (as\n"
+        "`talwen thermal`, whose options it takes); the table, CSV and JSON add the temperatures and the\n"
+        "design checks, and a point whose temperature does not converge says so in its status. --speed\n"
+        "and --load together (with --thermal or --vary) make a study over both.\n"
+        "Coefficient table (--speed ... --coefficients FILE, also with --thermal: at each speed's operating\n"
+        "temperature): columns speed_rpm, frequency_rad_s, kxx, kxy, kyx, kyy [N/m], cxx, cxy, cyx, cyy\n"
+        "[N s/m]; kij = force on the journal in direction i per displacement in direction j; axes x at 0 deg,\n"
+        "y at 90 deg, the shaft turning from x to y. --frame rotor (default): F = -k x - c v (restoring film\n"
+        "positive); film: the derivatives of the film force as the reports print them. FILE ending in .json:\n"
+        "a JSON document with the same arrays. --coefficients-sign film|rotordynamic writes the older table\n"
+        "(K11..K22, C11..C22 = damping) instead.\n");
+    addDataSetOptions(*sweepCmd, sw.name, sw.directory, "Working directory holding DAN/");
+    sweepCmd->add_option("--speed", sw.speed, "Speeds FROM:TO:STEP [rpm] (TO included when on the grid; "
+                                                  "a negative STEP goes down)")
+            ->type_name("FROM:TO:STEP");
+    sweepCmd->add_option("--load", sw.load, "Loads FROM:TO:STEP [N]")->type_name("FROM:TO:STEP");
+    sweepCmd->add_option("--vary", sw.vary,
+                         "Vary a data-set item, e.g. CR=8e-5:1.2e-4:1e-5 or FIPW(2)=190:200:5 (repeatable: "
+                         "every combination; --speed and --load join as OBR and WZ)")
+        ->type_name("ITEM=FROM:TO:STEP");
+    addJobsOption(*sweepCmd, sw.jobs, "Threads (default: one per core)");
+    addMemoryLimitOption(*sweepCmd, memoryLimit,
+                         "Refuse a sweep whose grid arrays, for all points computed at once, need more memory "
+                         "than SIZE (e.g. 8G; default 4G or TALWEN_MEMORY_LIMIT)");
+    sweepCmd->add_option("--csv", sw.csv, "Write the table as CSV to FILE ('-' = standard output, in place "
+                                          "of the printed table)")
+        ->type_name("FILE");
+    sweepCmd->add_option("--json", sw.json, "Write the points as JSON to FILE ('-' = standard output)")
+        ->type_name("FILE");
+    CLI::Option* coefficientsOption =
+        sweepCmd->add_option("--coefficients", sw.coefficients,
+                             "Write the stiffness kxx..kyy [N/m] and damping cxx..cyy [N s/m] per speed as CSV to "
+                             "FILE (a JSON document when FILE ends in .json; kij: force i per displacement j)")
+            ->type_name("FILE");
+    CLI::Option* frameOption =
+        sweepCmd->add_option("--frame", sw.frameName,
+                             "Frame of the coefficient table: rotor (F = -k x - c v on the journal) or film "
+                             "(derivatives of the film force, as the reports)")
+            ->check(CLI::IsMember({"rotor", "film"}).description(""))
+            ->type_name("rotor|film")
+            ->capture_default_str()
+            ->needs(coefficientsOption);
+    sweepCmd->add_option("--coefficients-sign", sw.coefficientsSign,
+                             "The older table instead (K11..K22, C11..C22 = damping): film: derivatives of the "
+                             "film force, as the reports; rotordynamic: negated (k = -dF/dx)")
+            ->check(CLI::IsMember({"film", "rotordynamic"}).description(""))
+            ->type_name("film|rotordynamic")
+            ->excludes(frameOption);
+    sweepCmd->add_flag("-q,--quiet", sw.quiet, "Print no table");
+    sweepCmd->add_option("--plots", sw.plots,
+                         "Write SVG charts against the swept speed or load into DIR (created if needed): "
+                         "position, film, losses, stiffness, damping, stability limit; with --thermal the "
+                         "temperatures and, over two items, the safe operating window")
+        ->type_name("DIR");
+    sweepCmd->add_option("--html", sw.html,
+                         "Write the report of the sweep or study as one self-contained HTML file to FILE: "
+                         "record, inputs, the table of the points and the charts ('-' = standard output)")
+        ->type_name("FILE");
+    CLI::Option* thermalFlag = sweepCmd->add_flag(
+        "--thermal", sw.thermal,
+        "Compute every point by the heat balance (as `talwen thermal`, with its options below) and add the "
+        "temperatures and the design checks to the table, CSV and JSON");
+    addThermalOptions(*sweepCmd, sw.thermalSettings, thermalFlag);
+
+    return sweepCmd;
+}
+
+CoefficientSign coefficientSign(const SweepOptions& o) {
+    return o.coefficientsSign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
+}
+
+int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+                 std::ostream& err) {
+    if (!o.vary.empty() || o.thermal) return studyCommand(o, context, out, err);
+    const fs::path dir = o.directory;
+    const analysis::ExecutionContext exec = app::withJobs(context, o.jobs);
+    std::string name8;
+    sweep::Range range;
+    setup::Accepted in;
+    bool documentOnStdout = false;
+    const auto read = [&] {
+        if (o.speed.empty() && o.load.empty()) throw std::invalid_argument("give one of --speed and --load");
+        if (!o.speed.empty() && !o.load.empty()) {
+            throw std::invalid_argument("--speed excludes --load in a sweep of one of them (with --vary or "
+                                        "--thermal both make a study over speed and load)");
+        }
+        range = o.speed.empty() ? sweep::parseRange(sweep::Variable::Load, o.load)
+                                : sweep::parseRange(sweep::Variable::Speed, o.speed);
+        if (!o.coefficients.empty() && range.variable != sweep::Variable::Speed) {
+            throw std::invalid_argument("--coefficients needs a speed sweep (--speed)");
+        }
+        documentOnStdout = documentOnStandardOutput(
+            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}, {"--html", o.html}});
+        name8 = setup::dataSetName(dir, o.name);
+        const std::size_t count = sweep::values(range).size();
+        in = setup::open(dir, name8, exec, study::concurrentPoints(exec, count));
+    };
+    if (!accepted(err, read)) return kExitInputError;
+    setup::printWarnings(err, in.where.label, in.warnings);
+    const DataSet& data = in.data();
+
+    std::vector<sweep::Point> points;
+    const app::RunClock clock(exec, study::concurrentPoints(exec, sweep::values(range).size()));
+    {
+        ProgressBar bar("sweep", ProgressBar::stderrIsTerminal());
+        analysis::ExecutionContext withBar = exec;
+        withBar.progress = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
+        points = sweep::run(data, range, withBar);
+    }
+    if (exec.cancel.requested()) {
+        const auto done = std::count_if(points.begin(), points.end(),
+                                        [](const sweep::Point& p) { return p.status != sweep::kInterrupted; });
+        return interruptedSweep(err, static_cast<std::size_t>(done), points.size());
+    }
+    const auto atFloor = std::count_if(points.begin(), points.end(), [](const sweep::Point& p) { return p.filmAtFloor; });
+    if (atFloor > 0) {
+        err << "talwen: warning: at " << atFloor << " of " << points.size()
+            << " points the film fell below the floor HGRW = " << input::shortestNumber(data.HGRW)
+            << " m in the final evaluation: HMIN and the results near the thinnest film show the floor "
+               "(column warnings)\n";
+    }
+
+    try {
+        // A document on standard output stands alone there: no table.
+        if (!o.quiet && !documentOnStdout) out << sweepTable(points);
+        out.flush();
+        if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
+        nlohmann::ordered_json doc = sweepJson(name8, range, points);
+        long long nodeUpdates = 0;
+        SolveUse use;
+        for (const sweep::Point& p : points) {
+            nodeUpdates += p.nodeUpdates;
+            use = combined(use, p.solveUse);
+        }
+        doc["input"] = dataSetJson(data);
+        doc["run"] = runRecordJson(clock.finish(nodeUpdates, use));
+        if (!o.json.empty()) writeOutput(o.json, doc.dump(1) + '\n', out);
+        if (!o.coefficients.empty()) {
+            if (!o.coefficientsSign.empty()) {
+                writeOutput(o.coefficients, coefficientsCsv(points, coefficientSign(o)), out);
+            } else {
+                const std::vector<std::string> about{
+                    "data set " + trimName(name8) + ", isothermal: the viscosity of the data set (ETA, or the "
+                    "law ILEP at TEMP)"};
+                writeCoefficientTable(o.coefficients, name8, app::coefficientTable(points, parseCoefficientFrame(o.frameName)), about, out);
+            }
+        }
+        std::vector<plots::Picture> pictures;
+        if (!o.plots.empty() || !o.html.empty()) pictures = sweepPictures(points, range.variable, name8);
+        if (!o.plots.empty()) writePictures(pictures, name8, o.plots);
+        if (!o.html.empty()) writeOutput(o.html, sweepReportHtml(doc, pictures, reportMaking()), out);
+    } catch (const std::runtime_error& e) {
+        err << "talwen: " << e.what() << '\n';
+        return kExitInputError;
+    }
+    return kExitCompleted;
+}
+
+void writeCoefficientTable(const std::string& file, const std::string& name8, const app::CoefficientTable& table,
+                           const std::vector<std::string>& about, std::ostream& out) {
+    if (isJsonFile(file)) {
+        writeOutput(file, coefficientTableJson(name8, table, about).dump(1) + '\n', out);
+    } else {
+        writeOutput(file, coefficientTableCsv(table, about), out);
+    }
+}
+
+int interruptedSweep(std::ostream& err, std::size_t done, std::size_t total) {
+    err << "talwen: sweep interrupted by " << safety::interruptName() << " after " << done << " of " << total
+        << " points; nothing was written\n";
+    return safety::interruptedExitStatus();
+}
+
+}  // namespace talwen::frontend
