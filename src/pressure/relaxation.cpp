@@ -262,6 +262,30 @@ SolveStats relax(Layout& L, const Wavefront& f, Path path, const Sweep& sweep, d
     return out;
 }
 
+// The row coefficients of the layout, row a being global line IFK - a; the
+// free term WI of a static solve (none, 0, for a perturbation).
+void loadRows(Layout& L, int IFK, const double* DI, const double* EI, const double* F1I, const double* WI) {
+    L.loadCoefficients([&](int k, int a) {
+        const int g = IFK - a - 1;
+        switch (k) {
+            case detail::kNegDI: return -DI[g];
+            case detail::kEI: return EI[g];
+            case detail::kF1I: return F1I[g];
+            default: return WI ? WI[g] : 0.0;
+        }
+    });
+}
+
+// The solved interior rows 1 .. nr of lines 1 .. nc back into the matrix:
+// line b is its column NZ - b, row a the row `top` - a.
+void storeInterior(const Layout& L, const double* result, double* matrix, long ld, int NZ, int top) {
+    const long* const D = L.diagonals.offset.data();
+    for (int b = 1; b <= L.nc; ++b) {
+        double* const column = matrix + (NZ - b - 1) * ld + (top - 1);
+        for (int a = 1; a <= L.nr; ++a) column[-a] = result[D[a + b] + b - 1];
+    }
+}
+
 SolveStats staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
     Layout& L = detail::scratch();
     const int nr = p.IFK - p.IFP - 1, nc = p.NZ - 1;
@@ -290,27 +314,14 @@ SolveStats staticWavefront(const StaticProblem& p, Path path, Crew* crew) {
             field[D[nr + 1 + b] + b - 1] = column[-(nr + 1)];
         }
     }
-    // row a of the layout is global line IFK - a
-    L.loadCoefficients([&](int k, int a) {
-        const int g = p.IFK - a - 1;
-        switch (k) {
-            case detail::kNegDI: return -p.DI[g];
-            case detail::kEI: return p.EI[g];
-            case detail::kF1I: return p.F1I[g];
-            default: return p.WI[g];
-        }
-    });
+    loadRows(L, p.IFK, p.DI, p.EI, p.F1I, p.WI);
     // a -0 is the only value whose clip by a max differs from the classic
     // one (a sweep gives -0 only where the old value is -0)
     const detail::Clip clip = negative != 0 ? detail::Clip::Exact : detail::Clip::Max;
     const double* result = nullptr;
     const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Static, clip), &p, p.IMAX, crew,
                                  result);
-    const long* const D = L.diagonals.offset.data();
-    for (int b = 1; b <= nc; ++b) {
-        double* const column = P + (NZ - b - 1) * ld + (IFK - 1);
-        for (int a = 1; a <= nr; ++a) column[-a] = result[D[a + b] + b - 1];
-    }
+    storeInterior(L, result, P, ld, NZ, IFK);
     return out;
 }
 
@@ -358,23 +369,11 @@ SolveStats perturbationWavefront(const PerturbationProblem& p, Path path, Crew* 
             for (int a = 1; a <= nr; ++a) frozen[D[a + b] + b - 1] = pressure[-a] == 0.0 ? frozenBits : 0.0;
         }
     }
-    L.loadCoefficients([&](int k, int a) {
-        const int g = p.IFK - a - 1;
-        switch (k) {
-            case detail::kNegDI: return -p.DI[g];
-            case detail::kEI: return p.EI[g];
-            case detail::kF1I: return p.F1I[g];
-            default: return 0.0;
-        }
-    });
+    loadRows(L, p.IFK, p.DI, p.EI, p.F1I, nullptr);
     const double* result = nullptr;
     const SolveStats out = relax(L, L.view(p.omega), path, sweepOf(path, SolveKind::Perturbation, nanTerm ? detail::Clip::Exact : detail::Clip::Max),
                                  &p, p.IMAX, crew, result);
-    const long* const D = L.diagonals.offset.data();
-    for (int b = 1; b <= nc; ++b) {
-        double* const column = PS + (NZ - b - 1) * ldPS + (NFI - 1);
-        for (int a = 1; a <= nr; ++a) column[-a] = result[D[a + b] + b - 1];
-    }
+    storeInterior(L, result, PS, ldPS, NZ, NFI);
     return out;
 }
 
