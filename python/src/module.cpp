@@ -353,10 +353,11 @@ public:
         s->name8_ = std::move(name8);
         return s;
     }
-    static std::shared_ptr<PictureSource> ofStudy(std::vector<study::Point> points, std::vector<study::Axis> axes,
-                                                  std::string name8,
+    static std::shared_ptr<PictureSource> ofStudy(const DataSet& data, std::vector<study::Point> points,
+                                                  std::vector<study::Axis> axes, std::string name8,
                                                   std::optional<plots::WindowLabels> heatBalance = std::nullopt) {
         auto s = std::make_shared<PictureSource>();
+        s->data_ = data;
         s->points_ = std::move(points);
         s->axes_ = std::move(axes);
         s->name8_ = std::move(name8);
@@ -371,7 +372,8 @@ public:
             if (point_) {
                 pictures = frontend::runPictures(*point_, name8_);
             } else if (!axes_.empty() && axes_.size() <= 2) {
-                pictures = frontend::studyPictures(points_, axes_, name8_, heatBalance_ ? &*heatBalance_ : nullptr);
+                pictures = frontend::studyPictures(data_, points_, axes_, name8_,
+                                                   heatBalance_ ? &*heatBalance_ : nullptr);
             }
         }
         py::list out;
@@ -381,6 +383,7 @@ public:
 
 private:
     std::optional<OperatingPoint> point_;
+    DataSet data_;  // of a study
     std::vector<study::Point> points_;
     std::vector<study::Axis> axes_;
     std::string name8_;
@@ -599,7 +602,7 @@ py::tuple runStudy(const DataSet& ds, const std::string& label, std::size_t coun
                                                   plots::typesetUnits(thermal->lubricant(ds).description()),
                                               ""};
         }
-        pictures = py::cast(PictureSource::ofStudy(points, *axes, pictureName(label), heatBalance));
+        pictures = py::cast(PictureSource::ofStudy(ds, points, *axes, pictureName(label), heatBalance));
     }
     return studyResult(points, sign, warnings, record, thermal != nullptr, pictures);
 }
@@ -645,8 +648,8 @@ py::tuple runSamples(const py::dict& items, const std::string& label,
 }
 
 // The coefficient table over `speeds` [rpm] in `frame`: the columns of
-// app::kCoefficientColumns, one value per speed given (NaN where the point
-// did not complete), the speeds without a row and why, the warnings of the
+// app::kCoefficientColumns and the status, one value per speed given (NaN
+// where the point did not complete), the speeds that did not complete and why, the warnings of the
 // data set and the run record.
 py::tuple coefficientTable(const py::dict& items, const std::string& label, const std::vector<double>& speeds,
                            int jobs, const py::object& settings, const std::string& frameName) {
@@ -664,27 +667,16 @@ py::tuple coefficientTable(const py::dict& items, const std::string& label, cons
     const std::vector<study::Point> points = interruptible(context, [&](const analysis::ExecutionContext& exec) {
         return app::speedPoints(ds, speeds, exec, mode ? &*mode : nullptr);
     });
+    const app::CoefficientTable table = app::coefficientTable(speeds, points, frame);
     py::dict columns;
-    const double PI = 4.0 * std::atan(1.0);
-    std::vector<std::vector<double>> values(app::kCoefficientColumns.size());
-    py::list missing;
-    for (std::size_t i = 0; i < speeds.size(); ++i) {
-        const study::Point& p = points[i];
-        values[0].push_back(speeds[i]);
-        values[1].push_back(PI * speeds[i] / 30.0);
-        std::array<double, 8> row;
-        row.fill(kNaN);
-        if (p.completed) {
-            row = app::coefficientRow(inFrame(p.results.stiffness, p.results.damping, frame));
-        } else {
-            missing.append(py::make_tuple(speeds[i], p.status));
-        }
-        for (std::size_t k = 0; k < row.size(); ++k) values[k + 2].push_back(row[k]);
-    }
-    for (std::size_t c = 0; c < values.size(); ++c) {
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
         columns[py::str(std::string(app::kCoefficientColumns[c]))] = py::array_t<double>(
-            static_cast<py::ssize_t>(values[c].size()), values[c].data());
+            static_cast<py::ssize_t>(table.columns[c].size()), table.columns[c].data());
     }
+    columns[py::str(std::string(app::kStatusColumn))] = table.status;
+    py::list missing;
+    for (std::size_t i = 0; i < speeds.size(); ++i)
+        if (!table.completed[i]) missing.append(py::make_tuple(speeds[i], table.status[i]));
     return py::make_tuple(columns, missing, textList(warnings), recordDict(clock.finish(study::nodeUpdates(points), study::solveUse(points))));
 }
 

@@ -229,7 +229,8 @@ class SweepTable(np.ndarray):
     def pictures(self):
         """The charts of the study, {name: Picture}: "study_film",
         "study_position", "study_stability" (the SVG documents of `talwen
-        sweep --vary ... --plots`); empty for more than two items."""
+        sweep --vary ... --plots`); "sweep_position" .. "sweep_stability"
+        for OBR or WZ alone; empty for more than two items."""
         if self._source is None:
             return {}
         drawn = self.__dict__.get("_drawn")
@@ -241,12 +242,14 @@ class SweepTable(np.ndarray):
     def plot(self, what="film"):
         """One chart as a talwen.Picture: "film", "position" or "stability";
         a study by the heat balance also "temperature" and, over two items,
-        "window" (the safe operating window)."""
+        "window" (the safe operating window); a study of the speed or the
+        load alone has the charts against it of `talwen sweep --speed`
+        ("position", "film", "losses", "stiffness", "damping", "stability")."""
         drawn = self.pictures()
-        for name in (f"study_{what}", f"thermal_study_{what}"):
+        for name in (f"study_{what}", f"thermal_study_{what}", f"sweep_{what}"):
             if name in drawn:
                 return drawn[name]
-        have = ", ".join(n.split("study_")[1] for n in drawn) or "none (more than two items)"
+        have = ", ".join(n.split("study_")[-1].removeprefix("sweep_") for n in drawn) or "none (more than two items)"
         raise ValueError(f"no chart {what!r}; the study has: {have}")
 
     def figure(self, what="film"):

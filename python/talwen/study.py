@@ -41,8 +41,10 @@ THERMAL_FIELDS = tuple(_core.thermal_fields())
 
 # The keys of coefficient_table: the speed [rpm], its angular frequency
 # [rad/s], the stiffness [N/m] and damping [N s/m], first index the force,
-# second the motion.
-COEFFICIENT_KEYS = ("speed_rpm", "frequency_rad_s", "kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy")
+# second the motion, and the status of the speed's point; the columns of
+# `talwen sweep --speed ... --coefficients`.
+COEFFICIENT_KEYS = ("speed_rpm", "frequency_rad_s", "kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy",
+                    "status")
 
 
 def _check_sign(sign):
@@ -161,7 +163,7 @@ def coefficient_table(ds, speeds, thermal=None, frame="rotor", jobs=0):
 
     Returns a dict of numpy arrays with exactly the keys COEFFICIENT_KEYS:
     speed_rpm (the speeds given), frequency_rad_s (pi n / 30), kxx, kxy, kyx,
-    kyy [N/m] and cxx, cxy, cyx, cyy [N s/m]; kxy is the force in x per
+    kyy [N/m] and cxx, cxy, cyx, cyy [N s/m], status; kxy is the force in x per
     displacement in y. Axes: x at 0 deg and y at 90 deg of the bearing (the
     data set's angles), the shaft turning from x to y. frame="rotor": the
     force on the journal is F = -k x - c dx/dt (a restoring film has positive
@@ -171,8 +173,9 @@ def coefficient_table(ds, speeds, thermal=None, frame="rotor", jobs=0):
     Each speed is the data set with OBR changed, isothermal at the data
     set's viscosity, or with `thermal` at that speed's operating temperature
     (as `talwen thermal` and `talwen sweep --speed ... --thermal
-    --coefficients` find it). A speed whose point did not complete has NaN
-    coefficients and a TalwenWarning says why."""
+    --coefficients` find it). Every speed is a row: "status" is "completed"
+    or why its point did not; such a speed has NaN coefficients and a
+    TalwenWarning says why."""
     if frame not in ("rotor", "film"):
         raise ValueError(f"frame must be 'rotor' or 'film', not {frame!r}")
     if not isinstance(ds, DataSet):

@@ -13,7 +13,7 @@ import pytest
 import talwen
 from conftest import COMPLETED, assert_printed, reference_path, reference_text, run_cli
 
-KEYS = ["speed_rpm", "frequency_rad_s", "kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"]
+KEYS = ["speed_rpm", "frequency_rad_s", "kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy", "status"]
 # the .WSP order C11 C21 C12 C22 D11 D21 D12 D22 as keys of the table
 WSP_KEYS = ["kxx", "kyx", "kxy", "kyy", "cxx", "cyx", "cxy", "cyy"]
 OIL = {"inlet": 40.0, "oil": "VG46"}
@@ -43,14 +43,38 @@ def test_frames_keys_and_a_speed_that_fails():
     ds = talwen.read_data_set(reference_path("CYL2G001"))
     rotor = talwen.coefficient_table(ds, np.array([1000.0, 2000.0]))
     film = talwen.coefficient_table(ds, [1000.0, 2000.0], frame="film")
-    for key in KEYS[2:]:
+    for key in KEYS[2:-1]:
         np.testing.assert_array_equal(rotor[key], -film[key])
     assert (rotor["kxx"] > 0).all() and (rotor["kyy"] > 0).all()
     with pytest.warns(talwen.TalwenWarning, match="no coefficients at 0 rpm"):
         t = talwen.coefficient_table(ds, [0.0, 2000.0])
     assert np.isnan(t["kxx"][0]) and t["kxx"][1] == rotor["kxx"][1]
+    assert list(t["status"]) == ["refused: record B item 1 (OBR) = 0: must be greater than 0", "completed"]
     with pytest.raises(ValueError, match="frame"):
         talwen.coefficient_table(ds, [1000.0], frame="lund")
+
+
+def test_the_command_line_writes_the_same_table_a_speed_that_fails_a_row_in_both(exe, tmp_path):
+    """`sweep --speed ... --coefficients` and coefficient_table: the same
+    columns, one row per speed, the status of each, the same numbers."""
+    put = tmp_path / "DAN"
+    put.mkdir()
+    (put / "CYL2G001.DAN").write_text(reference_text("CYL2G001", ".DAN"))
+    r = run_cli(exe, tmp_path, "CYL2G001", "sweep", "--speed", "0:3000:1500", "--coefficients", "k.csv")
+    assert r.returncode == 0, r.stderr
+    lines = [l for l in (tmp_path / "k.csv").read_text().splitlines() if not l.startswith("# ")]
+    header, rows = lines[0].split(","), [l.split(",", len(KEYS) - 1) for l in lines[1:]]
+    ds = talwen.read_data_set(reference_path("CYL2G001"))
+    with pytest.warns(talwen.TalwenWarning, match="no coefficients at 0 rpm"):
+        table = talwen.coefficient_table(ds, [0.0, 1500.0, 3000.0])
+    assert header == list(table) == KEYS
+    assert len(rows) == 3
+    for i, row in enumerate(rows):
+        assert row[-1] == table["status"][i]
+        for key, cell in zip(KEYS[:-1], row):
+            value = table[key][i]
+            assert (cell == "" and np.isnan(value)) or float(cell) == value, (i, key, cell, value)
+    assert table["status"][0].startswith("refused: ") and list(table["status"][1:]) == ["completed"] * 2
 
 
 @pytest.fixture(scope="module")

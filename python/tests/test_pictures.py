@@ -69,6 +69,14 @@ def test_a_study_draws_the_charts_of_sweep_vary_plots(example, exe):
     assert list(hot.pictures()) == ["thermal_study_film", "thermal_study_position", "thermal_study_stability",
                                     "thermal_study_temperature", "thermal_study_window"]
     assert "PRZYKLAD: safe operating window (heat balance)" in texts(hot.plot("window"))
+    # the speed alone: the charts against speed, as `sweep --speed` draws them
+    speeds = talwen.sweep(ds, OBR=[2000.0, 3000.0, 4000.0])
+    r = run_cli(exe, example, "PRZYKLAD", "sweep", "PRZYKLAD", "--speed", "2000:4000:1000", "-q", "--plots", "speed")
+    assert r.returncode == 0, r.stderr
+    assert sorted(speeds.pictures()) == sorted(f.stem.removeprefix("PRZYKLAD_") for f in (example / "speed").iterdir())
+    for name in speeds.pictures():
+        assert speeds.plot(name.removeprefix("sweep_")) == (example / "speed" / f"PRZYKLAD_{name}.svg").read_text(
+            encoding="utf-8")
     # more than two items: the table has no charts, and says so
     three = talwen.sweep(ds, OBR=[3000.0], CR=[1e-4], WZ=[5000.0])
     assert three.pictures() == {}

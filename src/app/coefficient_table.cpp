@@ -1,6 +1,7 @@
 #include "app/coefficient_table.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace talwen::app {
 
@@ -8,35 +9,22 @@ std::array<double, 8> coefficientRow(const FrameCoefficients& c) {
     return {c.k[0][0], c.k[0][1], c.k[1][0], c.k[1][1], c.c[0][0], c.c[0][1], c.c[1][0], c.c[1][1]};
 }
 
-namespace {
-
-void add(CoefficientTable& t, double speed, bool completed, const std::string& status, const OperatingResults& r) {
-    if (!completed) {
-        t.missing.emplace_back(speed, status);
-        return;
-    }
-    const double PI = 4.0 * std::atan(1.0);
-    t.columns[0].push_back(speed);
-    t.columns[1].push_back(PI * speed / 30.0);
-    const std::array<double, 8> row = coefficientRow(inFrame(r.stiffness, r.damping, t.frame));
-    for (std::size_t k = 0; k < row.size(); ++k) t.columns[k + 2].push_back(row[k]);
-}
-
-}  // namespace
-
 CoefficientTable coefficientTable(const std::vector<double>& speeds, const std::vector<study::Point>& points,
                                   CoefficientFrame frame) {
     CoefficientTable t;
     t.frame = frame;
-    for (std::size_t i = 0; i < points.size() && i < speeds.size(); ++i)
-        add(t, speeds[i], points[i].completed, points[i].status, points[i].results);
-    return t;
-}
-
-CoefficientTable coefficientTable(const std::vector<sweep::Point>& points, CoefficientFrame frame) {
-    CoefficientTable t;
-    t.frame = frame;
-    for (const sweep::Point& p : points) add(t, p.speed, p.completed, p.status, p.results);
+    const double PI = 4.0 * std::atan(1.0);
+    for (std::size_t i = 0; i < points.size() && i < speeds.size(); ++i) {
+        const study::Point& p = points[i];
+        t.columns[0].push_back(speeds[i]);
+        t.columns[1].push_back(PI * speeds[i] / 30.0);
+        std::array<double, 8> row;
+        row.fill(std::numeric_limits<double>::quiet_NaN());
+        if (p.completed) row = coefficientRow(inFrame(p.results.stiffness, p.results.damping, frame));
+        for (std::size_t k = 0; k < row.size(); ++k) t.columns[k + 2].push_back(row[k]);
+        t.status.push_back(p.status);
+        t.completed.push_back(p.completed);
+    }
     return t;
 }
 

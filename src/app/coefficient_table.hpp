@@ -1,7 +1,8 @@
 // The eight coefficients of the film over speed, in the frame a rotor
-// program takes (model/coefficient_frame.hpp): one row per speed at which
-// the operating point completed, isothermal or at each speed's operating
-// temperature. `sweep --speed ... --coefficients` and the Python module's
+// program takes (model/coefficient_frame.hpp): one row per speed,
+// isothermal or at each speed's operating temperature, with the status of
+// its point (a speed that did not complete has no coefficients, and says
+// why). `sweep --speed ... --coefficients` and the Python module's
 // coefficient_table build their tables here.
 #pragma once
 
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "app/study.hpp"
-#include "app/sweep.hpp"
 #include "model/coefficient_frame.hpp"
 
 namespace talwen::app {
@@ -22,20 +22,22 @@ namespace talwen::app {
 inline constexpr std::array<std::string_view, 10> kCoefficientColumns = {
     "speed_rpm", "frequency_rad_s", "kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"};
 
+// The column that follows them: the status of the speed's point
+// ("completed", or why it did not complete).
+inline constexpr std::string_view kStatusColumn = "status";
+
 struct CoefficientTable {
     CoefficientFrame frame = CoefficientFrame::Rotor;
-    // One entry per column of kCoefficientColumns, one value per completed speed.
+    // One entry per column of kCoefficientColumns, one value per speed: NaN
+    // in the eight coefficients of a speed that did not complete.
     std::array<std::vector<double>, kCoefficientColumns.size()> columns;
-    // The speeds without a row and why (the point's status).
-    std::vector<std::pair<double, std::string>> missing;
+    std::vector<std::string> status;  // one per speed
+    std::vector<bool> completed;      // one per speed
 };
 
 // The table of points computed at `speeds` (points[i] at speeds[i]).
 CoefficientTable coefficientTable(const std::vector<double>& speeds, const std::vector<study::Point>& points,
                                   CoefficientFrame frame);
-
-// The table of a speed sweep.
-CoefficientTable coefficientTable(const std::vector<sweep::Point>& points, CoefficientFrame frame);
 
 // The eight values of a row: kxx, kxy, kyx, kyy, cxx, cxy, cyx, cyy.
 std::array<double, 8> coefficientRow(const FrameCoefficients& c);

@@ -19,6 +19,12 @@
 
 namespace talwen::study {
 
+std::vector<std::string> warnings(const Point& p) {
+    if (p.thermal) return p.thermal->warnings;
+    if (p.filmAtFloor) return {std::string(kFilmAtFloor)};
+    return {};
+}
+
 double attitudeAngle(double gamDeg, double loadDirectionDeg) {
     double a = std::fmod(gamDeg - loadDirectionDeg, 360.0);
     if (a > 180.0) a -= 360.0;

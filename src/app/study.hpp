@@ -95,6 +95,14 @@ struct Point {
 inline constexpr std::string_view kCompleted = "completed";
 inline constexpr std::string_view kInterrupted = "interrupted";
 
+// The warning of a point whose film fell below the floor HGRW in the final
+// evaluation (isothermal: its film is at the floor).
+inline constexpr std::string_view kFilmAtFloor = "film at the floor HGRW";
+
+// What the outputs show of a point's warnings: a thermal point's heat
+// balance warnings; an isothermal point's kFilmAtFloor when it has it.
+std::vector<std::string> warnings(const Point& p);
+
 // The attitude angle [deg]: the angle from the direction of the load ALFW to
 // the direction of the journal centre GAM, positive in the sense in which the
 // program measures its angles (the sense of rotation: the grid lines of a

@@ -115,15 +115,27 @@ Point computePoint(const DataSet& input, Variable variable, double value, const 
     return sweepPoint(input, variable, value, study::computeSample(input, sampleOf(variable, value), nullptr, exec));
 }
 
+std::optional<Variable> variableOf(const items::Ref& item) {
+    for (const Variable v : {Variable::Speed, Variable::Load}) {
+        const items::Ref swept = sampleOf(v, 0)[0].first;
+        if (item.item == swept.item && item.wedge == swept.wedge) return v;
+    }
+    return std::nullopt;
+}
+
+std::vector<Point> fromStudy(const DataSet& ds, Variable variable, const std::vector<double>& values,
+                             std::vector<study::Point> computed) {
+    std::vector<Point> points;
+    points.reserve(values.size());
+    for (std::size_t i = 0; i < values.size() && i < computed.size(); ++i)
+        points.push_back(sweepPoint(ds, variable, values[i], std::move(computed[i])));
+    return points;
+}
+
 std::vector<Point> run(const DataSet& ds, const Range& range, const analysis::ExecutionContext& exec) {
     const std::vector<double> v = values(range);
-    std::vector<study::Point> computed =
-        study::runPoints(ds, v.size(), [&](std::size_t i) { return sampleOf(range.variable, v[i]); }, exec);
-    std::vector<Point> points;
-    points.reserve(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i)
-        points.push_back(sweepPoint(ds, range.variable, v[i], std::move(computed[i])));
-    return points;
+    return fromStudy(ds, range.variable, v,
+                     study::runPoints(ds, v.size(), [&](std::size_t i) { return sampleOf(range.variable, v[i]); }, exec));
 }
 
 }  // namespace talwen::sweep

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,7 @@ struct Point {
     SolveUse solveUse;          // the threads they ran on
 };
 
-// What a sweep shows of a point's warning (the CSV's `warnings` column, the
-// JSON's `warnings` list, the table's status): empty when there is none.
-inline constexpr std::string_view kFilmAtFloor = "film at the floor HGRW";
+using study::kFilmAtFloor;
 
 // The status of a point that was not computed because of an interrupt, and
 // of one that completed.
@@ -80,6 +79,15 @@ Point computePoint(const DataSet& ds, Variable variable, double value,
 // load (one evaluation) or one the input checks refuse comes last. Ties keep
 // the order of the values.
 std::vector<std::size_t> dearestFirst(const DataSet& ds, const Range& range);
+
+// The variable of a study axis over `item`: OBR the speed, WZ the load;
+// none for any other item.
+std::optional<Variable> variableOf(const items::Ref& item);
+
+// The points of a one-axis study over `variable` at `values` (points[i] at
+// values[i]) as sweep points, for the charts against speed or load.
+std::vector<Point> fromStudy(const DataSet& ds, Variable variable, const std::vector<double>& values,
+                             std::vector<study::Point> points);
 
 // Every point, by the study engine as a study of one axis (OBR or WZ): on the
 // threads of `exec`, dearest first, exec.progress after each point. The

@@ -62,12 +62,10 @@ CoefficientSign coefficientSign(const SweepOptions& o);
 // `err`. Return the exit status.
 int runCommand(const RunOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
                std::ostream& err);
+// A sweep: the cartesian product of the varied items (--speed and --load
+// join it as OBR and WZ; either alone is a study of one axis); with
+// --thermal every point is computed by the heat balance.
 int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
-                 std::ostream& err);
-// A sweep with --vary or --thermal: the cartesian product of the varied items
-// (--speed and --load join it as OBR and WZ); with --thermal every point is
-// computed by the heat balance.
-int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
                  std::ostream& err);
 
 // A sweep or study stopped by an interrupt after `done` of `total` points:

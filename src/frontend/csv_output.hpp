@@ -1,11 +1,11 @@
-// Sweep results as CSV tables and as a table for the console.
+// CSV cells and the coefficient tables over speed.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "app/coefficient_table.hpp"
-#include "app/sweep.hpp"
+#include "app/study.hpp"
 
 namespace talwen::frontend {
 
@@ -15,12 +15,6 @@ std::string csvNumber(double v);
 // A CSV cell: quoted when it holds a comma, a quote or a line break.
 std::string csvText(const std::string& s);
 
-// The sweep table: a header naming the columns and their units, then one row
-// per point. The results of a point that did not complete are empty cells;
-// its status says why. The last column, warnings, holds kFilmAtFloor for a
-// point whose film fell below HGRW in the final evaluation.
-std::string sweepCsv(const std::vector<sweep::Point>& points);
-
 // Which sign the coefficient table gives the stiffness and damping.
 enum class CoefficientSign {
     Film,          // derivatives of the film force on the journal (as the reports)
@@ -29,16 +23,16 @@ enum class CoefficientSign {
 
 // The coefficient table for rotordynamic programs: speed, K11 K12 K21 K22
 // [N/m] and C11 C12 C21 C22 [N s/m], Kij the force in direction i per
-// displacement in direction j. Points that did not complete have no row.
-std::string coefficientsCsv(const std::vector<sweep::Point>& points, CoefficientSign sign);
+// displacement in direction j, of the points computed at `speeds`
+// (points[i] at speeds[i]). Points that did not complete have no row.
+std::string coefficientsCsv(const std::vector<double>& speeds, const std::vector<study::Point>& points,
+                            CoefficientSign sign);
 
 // The coefficient table over speed in its frame (app/coefficient_table.hpp):
 // comment lines beginning with "# " (data set, conditions, axes, rotation
-// sense, sign, units), then the columns kCoefficientColumns, one row per
-// completed speed at full precision.
+// sense, sign, units), then the columns kCoefficientColumns and status, one
+// row per speed at full precision; a speed that did not complete has empty
+// coefficient cells and its status says why.
 std::string coefficientTableCsv(const app::CoefficientTable& table, const std::vector<std::string>& about);
-
-// The sweep as a fixed-width table for the console (report digits).
-std::string sweepTable(const std::vector<sweep::Point>& points);
 
 }  // namespace talwen::frontend

@@ -771,32 +771,6 @@ std::string runReportHtml(const json& doc, const std::vector<plots::Picture>& pi
                 body);
 }
 
-std::string sweepReportHtml(const json& doc, const std::vector<plots::Picture>& pictures, const ReportMaking& making) {
-    const std::string name = text(doc, "data_set");
-    const bool bySpeed = text(doc, "variable") == "speed";
-    std::string body;
-    body += recordSection(doc, making, std::string("sweep over the ") + (bySpeed ? "speed" : "load"),
-                          pointWarnings(doc));
-    std::string range = bySpeed ? "speed from " + show(num(doc, "from"), 6) + " to " + show(num(doc, "to"), 6) +
-                                      " rpm in steps of " + show(num(doc, "step"), 6) + " rpm"
-                                : "load from " + show(num(doc, "from"), 6) + " to " + show(num(doc, "to"), 6) +
-                                      " N in steps of " + show(num(doc, "step"), 6) + " N";
-    body += section("range", "Sweep", para("Every point is the data set with the " + std::string(bySpeed ? "speed" : "load") +
-                                               " changed, computed from its own start position: " + range + ". " +
-                                               completedText(doc)));
-    body += inputSection(doc);
-    std::vector<Column> leading(1);
-    leading[0].heading = bySpeed ? "n" : "W";
-    leading[0].unit = bySpeed ? "rpm" : "kN";
-    leading[0].key = bySpeed ? "speed_rpm" : "load_N";
-    leading[0].factor = bySpeed ? 1.0 : 1e-3;
-    leading[0].sig = 6;
-    body += section("table", "Results of the points", pointTable(doc, leading, {}, "The points of the sweep"), true);
-    body += pictureSection(pictures);
-    return page("Journal bearing " + name + ": sweep", "Characteristics against the " + std::string(bySpeed ? "speed" : "load"),
-                body);
-}
-
 std::string studyReportHtml(const json& doc, const std::vector<plots::Picture>& pictures, const ReportMaking& making) {
     const std::string name = text(doc, "data_set");
     const bool thermal = find(doc, "thermal") != nullptr;

@@ -39,11 +39,7 @@ ReportMaking reportMaking();
 std::string runReportHtml(const nlohmann::ordered_json& doc, const std::vector<plots::Picture>& pictures,
                           const ReportMaking& making);
 
-// A sweep over speed or load (`sweep --json` document).
-std::string sweepReportHtml(const nlohmann::ordered_json& doc, const std::vector<plots::Picture>& pictures,
-                            const ReportMaking& making);
-
-// A study over any items, with or without the heat balance (`sweep --vary`
+// A sweep or study over any items, with or without the heat balance (`sweep`
 // or `--thermal` document).
 std::string studyReportHtml(const nlohmann::ordered_json& doc, const std::vector<plots::Picture>& pictures,
                             const ReportMaking& making);

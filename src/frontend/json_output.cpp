@@ -277,25 +277,6 @@ json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& op
     return j;
 }
 
-json sweepJson(std::string_view name8, const sweep::Range& range, const std::vector<sweep::Point>& points) {
-    json list = json::array();
-    for (const sweep::Point& p : points) {
-        json o{{"speed_rpm", p.speed}, {"load_N", p.load}, {"status", p.status}, {"completed", p.completed},
-               {"warnings", p.filmAtFloor ? json::array({sweep::kFilmAtFloor}) : json::array()}};
-        for (const ResultColumn& c : resultColumns())
-            o[std::string(c.name)] = p.completed ? json(c.value(p.results)) : json(nullptr);
-        o["OMOGR"] = p.completed ? json(p.OMOGR) : json(nullptr);
-        o["OMEGAGR_rad_s"] = p.completed ? json(p.OMEGAGR) : json(nullptr);
-        list.push_back(std::move(o));
-    }
-    return json{{"data_set", trimName(name8)},
-                {"variable", sweep::name(range.variable)},
-                {"from", range.from},
-                {"to", range.to},
-                {"step", range.step},
-                {"points", std::move(list)}};
-}
-
 json runRecordJson(const app::RunRecord& r) {
     return json{{"version", r.version},
                 {"solver_path", r.solverPath},
@@ -347,9 +328,7 @@ nlohmann::ordered_json coefficientTableJson(std::string_view name8, const app::C
         for (double v : table.columns[c]) values.push_back(std::isfinite(v) ? nlohmann::ordered_json(v) : nullptr);
         j[std::string(app::kCoefficientColumns[c])] = std::move(values);
     }
-    nlohmann::ordered_json missing = nlohmann::ordered_json::array();
-    for (const auto& [speed, status] : table.missing) missing.push_back({{"speed_rpm", speed}, {"status", status}});
-    j["missing"] = std::move(missing);
+    j[std::string(app::kStatusColumn)] = table.status;
     return j;
 }
 

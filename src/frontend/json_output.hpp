@@ -26,14 +26,10 @@ nlohmann::ordered_json dataSetJson(const DataSet& ds);
 // wedge, the dynamics and orbits).
 nlohmann::ordered_json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& point);
 
-// A sweep: the swept variable and one object per point, in order.
-nlohmann::ordered_json sweepJson(std::string_view name8, const sweep::Range& range,
-                         const std::vector<sweep::Point>& points);
-
 // The coefficient table over speed: {"data_set", "about": [...], "frame",
 // "axes": [the lines of frameDescription], "units", the arrays of
-// kCoefficientColumns (one value per completed speed), "missing":
-// [{"speed_rpm", "status"}]}.
+// kCoefficientColumns and "status", one value per speed (null
+// coefficients where the speed did not complete)}.
 nlohmann::ordered_json coefficientTableJson(std::string_view name8, const app::CoefficientTable& table,
                                             const std::vector<std::string>& about);
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -86,9 +87,14 @@ std::vector<plots::Picture> sweepPictures(const std::vector<sweep::Point>& point
     return module().sweepPictures(points, variable, name8);
 }
 
-std::vector<plots::Picture> studyPictures(const std::vector<study::Point>& points,
+std::vector<plots::Picture> studyPictures(const DataSet& data, const std::vector<study::Point>& points,
                                           const std::vector<study::Axis>& axes, const std::string& name8,
                                           const plots::WindowLabels* heatBalance) {
+    // the speed or the load alone: the charts against it
+    if (axes.size() == 1 && heatBalance == nullptr) {
+        if (const std::optional<sweep::Variable> swept = sweep::variableOf(axes[0].item))
+            return sweepPictures(sweep::fromStudy(data, *swept, axes[0].values, points), *swept, name8);
+    }
     return module().studyPictures(points, axes, name8, heatBalance);
 }
 

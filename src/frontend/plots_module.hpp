@@ -23,8 +23,10 @@ std::vector<plots::Picture> sweepPictures(const std::vector<sweep::Point>& point
                                           const std::string& name8);
 
 // `heatBalance`: the conditions and limits of a thermal study (nullptr for
-// a study without the heat balance).
-std::vector<plots::Picture> studyPictures(const std::vector<study::Point>& points,
+// a study without the heat balance). A study of the speed or the load alone
+// (OBR or WZ of `data`) without the heat balance gets the charts of
+// sweepPictures against it.
+std::vector<plots::Picture> studyPictures(const DataSet& data, const std::vector<study::Point>& points,
                                           const std::vector<study::Axis>& axes, const std::string& name8,
                                           const plots::WindowLabels* heatBalance);
 

@@ -1,4 +1,6 @@
-// sweep --vary: a study over any data-set items.
+// `talwen sweep`: a study over data-set items. A sweep over speed or load
+// (--speed, --load) is a study of one axis, OBR or WZ, with the same table,
+// CSV, JSON, HTML report and charts as --vary gives.
 #include <algorithm>
 #include <iostream>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "app/study.hpp"
 #include "frontend/cli.hpp"
 #include "frontend/command.hpp"
+#include "frontend/csv_output.hpp"
 #include "frontend/json_output.hpp"
 #include "frontend/html_report.hpp"
 #include "frontend/progress.hpp"
@@ -58,7 +61,7 @@ std::string limitsText(const thermal::Limits& l, const DataSet& data) {
 
 }  // namespace
 
-int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
+int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
                  std::ostream& err) {
     const fs::path dir = o.directory;
     const analysis::ExecutionContext exec = app::withJobs(context, o.jobs);
@@ -68,8 +71,16 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
     std::optional<study::ThermalMode> thermalMode;
     std::string lubricantText;
     bool documentOnStdout = false;
+    // a sweep over the speed or the load alone
+    const bool oneOfSpeedAndLoad = o.vary.empty() && !o.thermal;
     const auto read = [&] {
-        if (!o.coefficients.empty()) {
+        if (oneOfSpeedAndLoad) {
+            if (o.speed.empty() && o.load.empty()) throw std::invalid_argument("give one of --speed and --load");
+            if (!o.speed.empty() && !o.load.empty()) {
+                throw std::invalid_argument("--speed excludes --load in a sweep of one of them (with --vary or "
+                                            "--thermal both make a study over speed and load)");
+            }
+        } else if (!o.coefficients.empty()) {
             if (!o.vary.empty() || !o.load.empty() || o.speed.empty()) {
                 throw std::invalid_argument("--coefficients takes a speed sweep (--speed) without --vary or --load");
             }
@@ -81,6 +92,9 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         if (!o.speed.empty()) axes.push_back(study::parseAxis("OBR=" + o.speed));
         if (!o.load.empty()) axes.push_back(study::parseAxis("WZ=" + o.load));
         for (const std::string& v : o.vary) axes.push_back(study::parseAxis(v));
+        if (!o.coefficients.empty() && o.speed.empty()) {
+            throw std::invalid_argument("--coefficients needs a speed sweep (--speed)");
+        }
         const std::size_t count = study::pointCount(axes);
         if (!o.plots.empty() && axes.size() > 2) {
             throw std::invalid_argument("--plots draws studies of one or two items (" + std::to_string(axes.size()) +
@@ -116,6 +130,15 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         return interruptedSweep(err, static_cast<std::size_t>(done), points.size());
     }
     const app::RunRecord record = clock.finish(study::nodeUpdates(points), study::solveUse(points));
+    const auto atFloor = std::count_if(points.begin(), points.end(), [](const study::Point& p) {
+        return !p.thermal && p.filmAtFloor;
+    });
+    if (atFloor > 0) {
+        err << "talwen: warning: at " << atFloor << " of " << points.size()
+            << " points the film fell below the floor HGRW = " << input::shortestNumber(data.HGRW)
+            << " m in the final evaluation: HMIN and the results near the thinnest film show the floor "
+               "(column warnings)\n";
+    }
     if (thermalMode) {
         // The heat balance's warnings, counted: each point's are in the JSON.
         const auto warned = std::count_if(points.begin(), points.end(), [](const study::Point& p) {
@@ -146,8 +169,13 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
         j["input"] = dataSetJson(data);
         j["run"] = runRecordJson(record);
         if (!o.json.empty()) writeOutput(o.json, j.dump(1) + '\n', out);
-        if (!o.coefficients.empty()) {
-            std::vector<std::string> about{"data set " + trimName(name8)};
+        if (!o.coefficients.empty() && !o.coefficientsSign.empty()) {
+            writeOutput(o.coefficients, coefficientsCsv(axes[0].values, points, coefficientSign(o)), out);
+        } else if (!o.coefficients.empty()) {
+            std::vector<std::string> about{"data set " + trimName(name8) +
+                                           (thermalMode ? std::string()
+                                                        : ", isothermal: the viscosity of the data set (ETA, or "
+                                                          "the law ILEP at TEMP)")};
             if (thermalMode) {
                 const thermal::Options& t = thermalMode->options;
                 about.push_back("at each speed's operating temperature: " + lubricantText + ", inlet " +
@@ -170,7 +198,7 @@ int studyCommand(const SweepOptions& o, const analysis::ExecutionContext& contex
                                     plots::typesetUnits(lubricantText);
                 labels.limits = limitsText(thermalMode->options.limits, data);
             }
-            pictures = studyPictures(points, axes, name8, thermalMode ? &labels : nullptr);
+            pictures = studyPictures(data, points, axes, name8, thermalMode ? &labels : nullptr);
         }
         if (!o.plots.empty()) writePictures(pictures, name8, o.plots);
         if (!o.html.empty()) writeOutput(o.html, studyReportHtml(j, pictures, reportMaking()), out);

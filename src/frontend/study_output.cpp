@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/sweep.hpp"
 #include "frontend/columns.hpp"
 #include "frontend/csv_output.hpp"
 #include "frontend/thermal_options.hpp"
@@ -107,7 +106,8 @@ std::string studyTable(const std::vector<study::Axis>& axes, const std::vector<s
         if (p.completed) {
             t += report::format(
                 R"~(1X, F5.4, 1X, F6.2, 1X, F6.2, 1X, E9.4, 1X, E9.4, 1X, E9.4, 1X, E9.4, 1X, E10.4, 2X, A)~",
-                {s.eps, s.gamDeg, s.fiDeg, s.powerLoss, s.oilFlow, s.pmax, s.hmin, p.OMEGAGR, p.status});
+                {s.eps, s.gamDeg, s.fiDeg, s.powerLoss, s.oilFlow, s.pmax, s.hmin, p.OMEGAGR,
+                 p.filmAtFloor ? p.status + " (" + std::string(study::kFilmAtFloor) + ")" : p.status});
         } else {
             t += "  " + p.status + '\n';
         }
@@ -129,7 +129,7 @@ std::string studyCsv(const std::vector<study::Axis>& axes, const std::vector<stu
         }
         t += "verdict,";
     }
-    t += "status\n";
+    t += "status,warnings\n";
     for (const study::Point& p : points) {
         for (double v : p.values) t += csvNumber(v) + ',';
         for (const ResultColumn& c : resultColumns())
@@ -158,7 +158,9 @@ std::string studyCsv(const std::vector<study::Axis>& axes, const std::vector<stu
             }
             t += (converged ? std::string(th->allChecksOk ? "pass" : "fail") : std::string()) + ',';
         }
-        t += csvText(p.status) + '\n';
+        std::string warnings;
+        for (const std::string& w : study::warnings(p)) warnings += (warnings.empty() ? "" : "; ") + w;
+        t += csvText(p.status) + ',' + csvText(warnings) + '\n';
     }
     return t;
 }
@@ -205,6 +207,8 @@ json studyJson(std::string_view name8, const std::vector<study::Axis>& axes, con
             for (const char* key : {"inflow_m3_s", "side_leakage_m3_s", "heat_flow_m3_s"}) o[key] = nullptr;
             o["warnings"] = json::array();
             o["start_from_neighbour_C"] = nullptr;
+        } else {
+            o["warnings"] = study::warnings(p);
         }
         list.push_back(std::move(o));
     }

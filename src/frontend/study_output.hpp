@@ -12,7 +12,8 @@
 namespace talwen::frontend {
 
 // The table: the varied items, then EPS, GAM, FI, GM, QC, PMAX, HMIN,
-// OMEGAGR and the status in the notation of the sweep table. A thermal study
+// OMEGAGR and the status (with "(film at the floor HGRW)" where the film
+// fell below HGRW). A thermal study
 // (points with a heat balance) prints EPS, HMIN, GM, QC, PMAX, OMEGAGR, the
 // effective and outlet temperatures, the viscosity, the number of
 // calculations, the verdict ("pass", or "fail:" and the failing checks) and
@@ -20,7 +21,8 @@ namespace talwen::frontend {
 std::string studyTable(const std::vector<study::Axis>& axes, const std::vector<study::Point>& points);
 
 // One row per point: the varied items by name ("OBR", "FIPW(2)"), the result
-// columns of the sweep CSV, OMOGR, OMEGAGR_rad_s, status; every value at full
+// columns (resultColumns() but the film force), OMOGR, OMEGAGR_rad_s,
+// status, warnings (study::warnings, "; " between two); every value at full
 // precision, empty result cells for a point that did not complete. A thermal
 // study adds, before the status: inlet_C, effective_C, outlet_C,
 // viscosity_Pa_s, density_kg_m3, iterations, converged, then for each check
@@ -28,10 +30,11 @@ std::string studyTable(const std::vector<study::Axis>& axes, const std::vector<s
 std::string studyCsv(const std::vector<study::Axis>& axes, const std::vector<study::Point>& points);
 
 // {"data_set", "items": [{"item", "unit", "values"}], "points": [{<item>: value
-// ..., "status", "completed", <result columns>, "OMOGR", "OMEGAGR_rad_s"}]}.
-// A thermal study adds to each point "inlet_C", "effective_C", "outlet_C",
-// "viscosity_Pa_s", "density_kg_m3", "iterations", "converged", "reason",
-// "checks" (as `talwen thermal --json`) and "verdict".
+// ..., "status", "completed", <result columns>, "OMOGR", "OMEGAGR_rad_s",
+// "warnings": [study::warnings]}]}. A thermal study adds to each point
+// "inlet_C", "effective_C", "outlet_C", "viscosity_Pa_s", "density_kg_m3",
+// "iterations", "converged", "reason", "checks" (as `talwen thermal --json`),
+// "verdict", the flows and its "warnings" (of the heat balance).
 nlohmann::ordered_json studyJson(std::string_view name8, const std::vector<study::Axis>& axes,
                                  const std::vector<study::Point>& points);
 

@@ -1,5 +1,5 @@
-// `talwen sweep`: the data set at a range of speeds or loads, or of any
-// items (--vary and --thermal: study_command.cpp).
+// `talwen sweep`: its options, and the coefficient table it writes (the
+// command itself: study_command.cpp).
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <ostream>
@@ -107,93 +107,6 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& sw, std::string& memoryLi
 
 CoefficientSign coefficientSign(const SweepOptions& o) {
     return o.coefficientsSign == "rotordynamic" ? CoefficientSign::Rotordynamic : CoefficientSign::Film;
-}
-
-int sweepCommand(const SweepOptions& o, const analysis::ExecutionContext& context, std::ostream& out,
-                 std::ostream& err) {
-    if (!o.vary.empty() || o.thermal) return studyCommand(o, context, out, err);
-    const fs::path dir = o.directory;
-    const analysis::ExecutionContext exec = app::withJobs(context, o.jobs);
-    std::string name8;
-    sweep::Range range;
-    setup::Accepted in;
-    bool documentOnStdout = false;
-    const auto read = [&] {
-        if (o.speed.empty() && o.load.empty()) throw std::invalid_argument("give one of --speed and --load");
-        if (!o.speed.empty() && !o.load.empty()) {
-            throw std::invalid_argument("--speed excludes --load in a sweep of one of them (with --vary or "
-                                        "--thermal both make a study over speed and load)");
-        }
-        range = o.speed.empty() ? sweep::parseRange(sweep::Variable::Load, o.load)
-                                : sweep::parseRange(sweep::Variable::Speed, o.speed);
-        if (!o.coefficients.empty() && range.variable != sweep::Variable::Speed) {
-            throw std::invalid_argument("--coefficients needs a speed sweep (--speed)");
-        }
-        documentOnStdout = documentOnStandardOutput(
-            {{"--csv", o.csv}, {"--json", o.json}, {"--coefficients", o.coefficients}, {"--html", o.html}});
-        name8 = setup::dataSetName(dir, o.name);
-        const std::size_t count = sweep::values(range).size();
-        in = setup::open(dir, name8, exec, study::concurrentPoints(exec, count));
-    };
-    if (!accepted(err, read)) return kExitInputError;
-    setup::printWarnings(err, in.where.label, in.warnings);
-    const DataSet& data = in.data();
-
-    std::vector<sweep::Point> points;
-    const app::RunClock clock(exec, study::concurrentPoints(exec, sweep::values(range).size()));
-    {
-        ProgressBar bar("sweep", ProgressBar::stderrIsTerminal());
-        analysis::ExecutionContext withBar = exec;
-        withBar.progress = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
-        points = sweep::run(data, range, withBar);
-    }
-    if (exec.cancel.requested()) {
-        const auto done = std::count_if(points.begin(), points.end(),
-                                        [](const sweep::Point& p) { return p.status != sweep::kInterrupted; });
-        return interruptedSweep(err, static_cast<std::size_t>(done), points.size());
-    }
-    const auto atFloor = std::count_if(points.begin(), points.end(), [](const sweep::Point& p) { return p.filmAtFloor; });
-    if (atFloor > 0) {
-        err << "talwen: warning: at " << atFloor << " of " << points.size()
-            << " points the film fell below the floor HGRW = " << input::shortestNumber(data.HGRW)
-            << " m in the final evaluation: HMIN and the results near the thinnest film show the floor "
-               "(column warnings)\n";
-    }
-
-    try {
-        // A document on standard output stands alone there: no table.
-        if (!o.quiet && !documentOnStdout) out << sweepTable(points);
-        out.flush();
-        if (!o.csv.empty()) writeOutput(o.csv, sweepCsv(points), out);
-        nlohmann::ordered_json doc = sweepJson(name8, range, points);
-        long long nodeUpdates = 0;
-        SolveUse use;
-        for (const sweep::Point& p : points) {
-            nodeUpdates += p.nodeUpdates;
-            use = combined(use, p.solveUse);
-        }
-        doc["input"] = dataSetJson(data);
-        doc["run"] = runRecordJson(clock.finish(nodeUpdates, use));
-        if (!o.json.empty()) writeOutput(o.json, doc.dump(1) + '\n', out);
-        if (!o.coefficients.empty()) {
-            if (!o.coefficientsSign.empty()) {
-                writeOutput(o.coefficients, coefficientsCsv(points, coefficientSign(o)), out);
-            } else {
-                const std::vector<std::string> about{
-                    "data set " + trimName(name8) + ", isothermal: the viscosity of the data set (ETA, or the "
-                    "law ILEP at TEMP)"};
-                writeCoefficientTable(o.coefficients, name8, app::coefficientTable(points, parseCoefficientFrame(o.frameName)), about, out);
-            }
-        }
-        std::vector<plots::Picture> pictures;
-        if (!o.plots.empty() || !o.html.empty()) pictures = sweepPictures(points, range.variable, name8);
-        if (!o.plots.empty()) writePictures(pictures, name8, o.plots);
-        if (!o.html.empty()) writeOutput(o.html, sweepReportHtml(doc, pictures, reportMaking()), out);
-    } catch (const std::runtime_error& e) {
-        err << "talwen: " << e.what() << '\n';
-        return kExitInputError;
-    }
-    return kExitCompleted;
 }
 
 void writeCoefficientTable(const std::string& file, const std::string& name8, const app::CoefficientTable& table,

@@ -1,5 +1,5 @@
 // Sweep ranges and points, the thread pool, data-set names for batch runs,
-// and the CSV tables of a sweep.
+// and the CSV and JSON tables of a sweep (a study of one axis).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,6 +22,9 @@
 #include "app/sweep.hpp"
 #include "frontend/csv_output.hpp"
 #include "frontend/json_output.hpp"
+#include "frontend/study_output.hpp"
+#include "app/coefficient_table.hpp"
+#include "app/study.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -238,16 +241,25 @@ TEST(BatchNames, ArePaddedToEightAndRefusedWhenTooLongRepeatedOrUnsafe) {
 
 // ------------------------------------------------------------------ CSV --
 
-sweep::Point completedPoint() {
-    sweep::Point p;
-    p.speed = 3000;
-    p.load = 5000;
+// The speed sweep 3000, 0 [rpm] as the study of one axis the command line makes of it.
+study::Axis speeds() { return study::parseAxis("OBR=3000:0:-3000"); }
+
+study::Point completedPoint() {
+    study::Point p;
+    p.values = {3000};
     p.completed = true;
     p.status = "completed";
     p.results.eps = 0.1;
     p.results.stiffness = {{{11, 12}, {21, 22}}};
     p.results.damping = {{{0.11, 0.12}, {0.21, 0.22}}};
     p.OMEGAGR = 1.0 / 3.0;
+    return p;
+}
+
+study::Point abortedPoint(const std::string& status) {
+    study::Point p;
+    p.values = {0};
+    p.status = status;
     return p;
 }
 
@@ -259,30 +271,51 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 TEST(SweepCsv, OneRowPerPointWithEveryColumnAndEmptyResultsForAnAbortedPoint) {
-    sweep::Point aborted;
-    aborted.speed = 0;
-    aborted.load = 5000;
-    aborted.status = "aborted: reason, with a comma and a \"quote\"";
-    const auto lines = splitLines(frontend::sweepCsv({completedPoint(), aborted}));
+    study::Point floor = completedPoint();
+    floor.filmAtFloor = true;
+    const auto lines = splitLines(frontend::studyCsv(
+        {speeds()}, {floor, abortedPoint("aborted: reason, with a comma and a \"quote\"")}));
     ASSERT_EQ(lines.size(), 3u);
     const auto columns = [](const std::string& l) { return std::count(l.begin(), l.end(), ','); };
-    EXPECT_EQ(columns(lines[0]), 22);
-    EXPECT_TRUE(lines[0].starts_with("speed_rpm,load_N,EPS,GAM_deg,"));
+    EXPECT_EQ(columns(lines[0]), 21);
+    EXPECT_TRUE(lines[0].starts_with("OBR,EPS,GAM_deg,"));
     EXPECT_TRUE(lines[0].ends_with(",OMOGR,OMEGAGR_rad_s,status,warnings"));
-    EXPECT_TRUE(lines[1].starts_with("3000,5000,0.1,"));
-    EXPECT_NE(lines[1].find(",11,21,12,22,0.11,0.21,0.12,0.22,0,0.3333333333333333,completed"), std::string::npos);
-    EXPECT_EQ(lines[2], "0,5000,,,,,,,,,,,,,,,,,,,,\"aborted: reason, with a comma and a \"\"quote\"\"\",");
+    EXPECT_TRUE(lines[1].starts_with("3000,0.1,"));
+    EXPECT_TRUE(lines[1].ends_with(",11,21,12,22,0.11,0.21,0.12,0.22,0,0.3333333333333333,completed,"
+                                   "film at the floor HGRW"))
+        << lines[1];
+    EXPECT_EQ(lines[2], "0,,,,,,,,,,,,,,,,,,,,\"aborted: reason, with a comma and a \"\"quote\"\"\",");
 }
 
 TEST(CoefficientsCsv, IsRowMajorKijFromCijAndDijAndSkipsPointsThatDidNotComplete) {
-    sweep::Point aborted;
-    aborted.status = "aborted: x";
-    const std::string film = frontend::coefficientsCsv({completedPoint(), aborted}, frontend::CoefficientSign::Film);
+    const std::vector<double> at = speeds().values;
+    const std::vector<study::Point> points{completedPoint(), abortedPoint("aborted: x")};
+    const std::string film = frontend::coefficientsCsv(at, points, frontend::CoefficientSign::Film);
     EXPECT_EQ(film,
               "speed_rpm,K11_N_m,K12_N_m,K21_N_m,K22_N_m,C11_Ns_m,C12_Ns_m,C21_Ns_m,C22_Ns_m\n"
               "3000,11,12,21,22,0.11,0.12,0.21,0.22\n");
-    const std::string rd = frontend::coefficientsCsv({completedPoint()}, frontend::CoefficientSign::Rotordynamic);
+    const std::string rd = frontend::coefficientsCsv(at, points, frontend::CoefficientSign::Rotordynamic);
     EXPECT_EQ(splitLines(rd).at(1), "3000,-11,-12,-21,-22,-0.11,-0.12,-0.21,-0.22");
+}
+
+TEST(CoefficientTable, EverySpeedIsARowAndOneThatDidNotCompleteSaysWhyInCsvAndJson) {
+    const std::vector<study::Point> points{completedPoint(), abortedPoint("refused: OBR = 0, with a comma")};
+    const app::CoefficientTable t = app::coefficientTable(speeds().values, points, CoefficientFrame::Film);
+    std::vector<std::string> rows;
+    for (const std::string& line : splitLines(frontend::coefficientTableCsv(t, {"data set AB"})))
+        if (!line.starts_with("# ")) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "speed_rpm,frequency_rad_s,kxx,kxy,kyx,kyy,cxx,cxy,cyx,cyy,status");
+    EXPECT_TRUE(rows[1].starts_with("3000,314.15926535897")) << rows[1];
+    EXPECT_TRUE(rows[1].ends_with(",11,12,21,22,0.11,0.12,0.21,0.22,completed")) << rows[1];
+    EXPECT_EQ(rows[2], "0,0,,,,,,,,,\"refused: OBR = 0, with a comma\"");
+
+    const nlohmann::ordered_json j = frontend::coefficientTableJson("AB      ", t, {"data set AB"});
+    EXPECT_EQ(j["status"], nlohmann::ordered_json::array({"completed", "refused: OBR = 0, with a comma"}));
+    EXPECT_EQ(j["speed_rpm"], nlohmann::ordered_json::array({3000.0, 0.0}));
+    EXPECT_EQ(j["kxy"][0].get<double>(), 12.0);
+    EXPECT_TRUE(j["kxy"][1].is_null());
+    EXPECT_FALSE(j.contains("missing"));
 }
 
 TEST(CsvNumber, ReadsBackToTheSameDouble) {
@@ -295,18 +328,20 @@ TEST(CsvNumber, ReadsBackToTheSameDouble) {
 // ----------------------------------------------------------------- JSON --
 
 TEST(SweepJson, WritesNullForNumbersThatAreNotFiniteAndTheNameWithoutItsBlanks) {
-    sweep::Point p = completedPoint();
+    study::Point p = completedPoint();
     p.OMOGR = std::numeric_limits<double>::quiet_NaN();
     p.OMEGAGR = -std::numeric_limits<double>::infinity();
-    const sweep::Range range = sweep::parseRange(sweep::Variable::Speed, "3000");
-    const std::string text = frontend::sweepJson("AB      ", range, {p}).dump();
+    const std::string text = frontend::studyJson("AB      ", {study::parseAxis("OBR=3000")}, {p}).dump();
     EXPECT_NE(text.find("\"data_set\":\"AB\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\"variable\":\"speed\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"items\":[{\"item\":\"OBR\",\"unit\":\"rpm\",\"values\":[3000.0]}]"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("\"OMOGR\":null"), std::string::npos) << text;
     EXPECT_NE(text.find("\"OMEGAGR_rad_s\":null"), std::string::npos) << text;
     const auto back = nlohmann::json::parse(text);
+    EXPECT_EQ(back["points"][0]["OBR"].get<double>(), 3000.0);
     EXPECT_EQ(back["points"][0]["EPS"].get<double>(), 0.1);
     EXPECT_EQ(back["points"][0]["C12_N_m"].get<double>(), 12.0);
+    EXPECT_EQ(back["points"][0]["warnings"], nlohmann::json::array());
 }
 
 }  // namespace

@@ -117,8 +117,7 @@ TEST(Sweep, EverySpeedPrintsWhatAClassicRunOfTheEditedDataSetReports) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string speed = std::to_string(2000 + 1000 * i);
         SCOPED_TRACE("speed " + speed);
-        EXPECT_EQ(rows[i]["speed_rpm"], speed);
-        EXPECT_EQ(rows[i]["load_N"], "5000");
+        EXPECT_EQ(rows[i]["OBR"], speed);
         EXPECT_EQ(rows[i]["status"], "completed");
         expectRowMatchesClassicRun(rows[i], withFirstValue(text, 13, speed));
     }
@@ -157,15 +156,53 @@ TEST(Sweep, AnAbortedPointShowsItsReasonAndTheOtherPointsComplete) {
     // the JSON document holds the same numbers, null for the aborted point
     const json j = json::parse(readFile(wd.root() / "load.json"));
     EXPECT_EQ(j["data_set"], "CYL2G001");
-    EXPECT_EQ(j["variable"], "load");
+    EXPECT_EQ(j["items"], json::parse(R"([{"item": "WZ", "unit": "N", "values": [5000.0, 155000.0, 305000.0]}])"));
     ASSERT_EQ(j["points"].size(), 3u);
     EXPECT_EQ(j["points"][2]["status"], reason);
     EXPECT_TRUE(j["points"][2]["EPS"].is_null());
     EXPECT_FALSE(j["points"][2]["completed"].get<bool>());
     for (std::size_t i = 0; i < 2; ++i) {
         const json& p = j["points"][i];
-        for (const char* k : {"speed_rpm", "load_N", "EPS", "GAM_deg", "HMIN_m", "QC_m3_s", "C12_N_m", "D22_Ns_m", "OMOGR"})
+        for (const char* k : {"WZ", "EPS", "GAM_deg", "HMIN_m", "QC_m3_s", "C12_N_m", "D22_Ns_m", "OMOGR"})
             EXPECT_EQ(p[k].get<double>(), rows[i].number(k)) << k;
+    }
+}
+
+// --speed and --load are the study of one axis, OBR or WZ: the table, the
+// CSV, the JSON points and the charts are those of --vary over that item.
+TEST(Sweep, ASpeedOrLoadSweepIsTheStudyOfThatOneItemInEveryOutput) {
+    WorkDir wd;
+    wd.putDataSet("CYL2G001", referenceDataSet("CYL2G001"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--speed 0:3000:1500", "--vary OBR=0:3000:1500"},              // a refused point
+        {"--load 5000:305000:150000", "--vary WZ=5000:305000:150000"},  // an aborted one
+    };
+    for (const auto& [sweep, vary] : cases) {
+        SCOPED_TRACE(sweep);
+        const std::string outputs = " --csv {}.csv --json {}.json --plots {} --html {}.html";
+        const auto with = [&](const std::string& tag) {
+            std::string o = outputs;
+            for (std::size_t at; (at = o.find("{}")) != std::string::npos;) o.replace(at, 2, tag);
+            return o;
+        };
+        const auto a = wd.run(TALWEN_EXE, "sweep CYL2G001 " + sweep + with("a"));
+        const auto b = wd.run(TALWEN_EXE, "sweep CYL2G001 " + vary + with("b"));
+        ASSERT_EQ(a.status, 0) << a.err;
+        ASSERT_EQ(b.status, 0) << b.err;
+        EXPECT_EQ(a.out, b.out);  // the printed table
+        EXPECT_EQ(a.err, b.err);
+        EXPECT_EQ(readFile(wd.root() / "a.csv"), readFile(wd.root() / "b.csv"));
+        json ja = json::parse(readFile(wd.root() / "a.json")), jb = json::parse(readFile(wd.root() / "b.json"));
+        ja.erase("run");
+        jb.erase("run");
+        EXPECT_EQ(ja, jb);
+        std::vector<std::string> charts;
+        for (const auto& f : fs::directory_iterator(wd.root() / "a")) {
+            charts.push_back(f.path().filename().string());
+            EXPECT_EQ(readFile(f.path()), readFile(wd.root() / "b" / f.path().filename())) << charts.back();
+        }
+        EXPECT_EQ(charts.size(), 6u);  // position, film, losses, stiffness, damping, stability
+        EXPECT_NE(readFile(wd.root() / "a.html").find(">Results of the points<"), std::string::npos);
     }
 }
 

@@ -33,7 +33,8 @@ std::vector<std::string> split(const std::string& text, char sep) {
 
 struct Table {
     std::vector<std::string> comments, columns;
-    std::vector<std::vector<double>> rows;
+    std::vector<std::vector<double>> rows;  // the numbers of each row
+    std::vector<std::string> status;        // the last column of each row
 };
 
 Table parseCsv(const std::string& text) {
@@ -44,8 +45,11 @@ Table parseCsv(const std::string& text) {
         } else if (t.columns.empty()) {
             t.columns = split(line, ',');
         } else if (!line.empty()) {
+            std::vector<std::string> cells = split(line, ',');
+            t.status.push_back(cells.back());
+            cells.pop_back();
             std::vector<double> row;
-            for (const std::string& cell : split(line, ',')) row.push_back(std::stod(cell));
+            for (const std::string& cell : cells) row.push_back(std::stod(cell));
             t.rows.push_back(row);
         }
     }
@@ -91,8 +95,9 @@ TEST(CoefficientTable, ColumnsFrameAndTheClassicFiguresAtTheDataSetsTemperature)
         ASSERT_EQ(r.status, 0) << r.err;
         const Table t = parseCsv(readFile(w.root() / "k.csv"));
         EXPECT_EQ(t.columns, (std::vector<std::string>{"speed_rpm", "frequency_rad_s", "kxx", "kxy", "kyx", "kyy",
-                                                        "cxx", "cxy", "cyx", "cyy"}));
+                                                        "cxx", "cxy", "cyx", "cyy", "status"}));
         ASSERT_EQ(t.rows.size(), 1u);
+        EXPECT_EQ(t.status, std::vector<std::string>{"completed"});
         std::string header;
         for (const std::string& c : t.comments) header += c + '\n';
         EXPECT_NE(header.find("the shaft turning from x to y"), std::string::npos) << header;
@@ -122,7 +127,13 @@ TEST(CoefficientTable, ColumnsFrameAndTheClassicFiguresAtTheDataSetsTemperature)
     ASSERT_EQ(t.rows.size(), 3u);
     for (std::size_t col = 0; col < t.columns.size(); ++col) {
         ASSERT_EQ(doc[t.columns[col]].size(), 3u);
-        for (std::size_t row = 0; row < 3; ++row) EXPECT_EQ(doc[t.columns[col]][row].get<double>(), t.rows[row][col]);
+        for (std::size_t row = 0; row < 3; ++row) {
+            if (t.columns[col] == "status") {
+                EXPECT_EQ(doc["status"][row], t.status[row]);
+            } else {
+                EXPECT_EQ(doc[t.columns[col]][row].get<double>(), t.rows[row][col]);
+            }
+        }
     }
 }
 

@@ -154,7 +154,8 @@ TEST(ThermalSweep, CsvColumnsOfTheChecksAgreeWithTheVerdict) {
     const std::vector<std::string> header = csvFields(line);
     EXPECT_EQ(header.front(), "OBR");
     EXPECT_EQ(header.at(1), "WZ");
-    EXPECT_EQ(header.back(), "status");
+    EXPECT_EQ(header.at(header.size() - 2), "status");
+    EXPECT_EQ(header.back(), "warnings");
     std::map<std::string, std::size_t> column;
     for (std::size_t i = 0; i < header.size(); ++i) column[header[i]] = i;
     for (const char* key : {"EPS", "HMIN_m", "OMEGAGR_rad_s", "inlet_C", "effective_C", "outlet_C", "viscosity_Pa_s",
@@ -168,7 +169,7 @@ TEST(ThermalSweep, CsvColumnsOfTheChecksAgreeWithTheVerdict) {
         ASSERT_EQ(f.size(), header.size()) << line;
         ++rows;
         SCOPED_TRACE(f[0] + " rpm, " + f[1] + " N");
-        ASSERT_EQ(f.back(), "completed");
+        ASSERT_EQ(f[column["status"]], "completed");
         EXPECT_EQ(f[column["converged"]], "true");
         bool all = true;
         for (const char* c : checks) {
