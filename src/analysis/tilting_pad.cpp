@@ -44,19 +44,25 @@ struct PadEvaluation {
     WorkArrays wa;
 };
 
+// What the solutions of one pad came to: its evaluations (static and
+// perturbed) and their node updates.
+struct PadWork {
+    int solves = 0;
+    long long nodeUpdates = 0;
+};
+
 // Solves pad k at (x, y, T) from a cleared field, with the perturbed
-// solutions when `coefficients` is set.
+// solutions when `coefficients` is set, on the calling thread with the
+// solver path and the cancel token of `exec`.
 void evaluatePad(const DataSet& ds, int pad, double x, double y, double T, bool coefficients,
-                 const CancelToken& cancel, PadEvaluation& e) {
+                 const ExecutionContext& exec, PadEvaluation& e) {
     e = PadEvaluation{};
     e.wedgeData = padWedge(ds, pad, x, y, T);
     e.derived = derive(e.wedgeData);
     const Derived& d = e.derived;
     e.wa = WorkArrays(d.grid);
     e.wa.P.fill(0.0);
-    ExecutionContext one;
-    one.cancel = cancel;
-    WedgeSolves solves(d, e.wa, one);
+    WedgeSolves solves(d, e.wa, exec);
     const StaticWedge& s = solves.evaluate(d.startEps, d.startGam, true).front();
     e.nodeUpdates += s.nodeUpdates;
     if (!s.outcome.completed()) {
@@ -89,10 +95,11 @@ void evaluatePad(const DataSet& ds, int pad, double x, double y, double T, bool 
 }
 
 // The pad at its tilt T, with its perturbed solutions.
-bool padTiltDone(const DataSet& ds, int pad, double x, double y, double T, const CancelToken& cancel,
-                 PadEvaluation& e, int& solves) {
-    ++solves;
-    evaluatePad(ds, pad, x, y, T, true, cancel, e);
+bool padTiltDone(const DataSet& ds, int pad, double x, double y, double T, const ExecutionContext& exec,
+                 PadEvaluation& e, PadWork& work) {
+    ++work.solves;
+    evaluatePad(ds, pad, x, y, T, true, exec, e);
+    work.nodeUpdates += e.nodeUpdates;
     return e.outcome.completed();
 }
 
@@ -165,7 +172,7 @@ double momentRatio(const DataSet& ds, int pad, const PadEvaluation& e) {
 // Ends with the pad evaluated at its tilt, with its perturbed solutions.
 // Returns false when a solution stops (e.outcome says why).
 bool padTilt(const DataSet& ds, int pad, double x, double y, double& T, double tol, bool scanFirst,
-             const CancelToken& cancel, PadEvaluation& e, int& solves) {
+             const ExecutionContext& exec, PadEvaluation& e, PadWork& work) {
     double lo = 0, hi = 0;
     const double floor = std::max(2.0 * ds.HGRW / ds.CR, 0.01);
     tiltRange(ds, pad, x, y, floor, lo, hi);
@@ -176,8 +183,9 @@ bool padTilt(const DataSet& ds, int pad, double x, double y, double& T, double t
     }
     bool loaded = false;  // the last g evaluated had pressure
     const auto g = [&](double t, double& out) {
-        ++solves;
-        evaluatePad(ds, pad, x, y, t, false, cancel, e);
+        ++work.solves;
+        evaluatePad(ds, pad, x, y, t, false, exec, e);
+        work.nodeUpdates += e.nodeUpdates;
         if (!e.outcome.completed()) return false;
         out = momentRatio(ds, pad, e);
         loaded = e.Fx != 0.0 || e.Fy != 0.0;
@@ -219,7 +227,7 @@ bool padTilt(const DataSet& ds, int pad, double x, double y, double& T, double t
     if (!scanFirst && !g(t0, g0)) return false;
     if (!scanFirst && std::fabs(g0) < tol && loaded) {
         T = t0;
-        return padTiltDone(ds, pad, x, y, T, cancel, e, solves);
+        return padTiltDone(ds, pad, x, y, T, exec, e, work);
     }
     // 1. a bracket from the start
     double a = t0, ga = g0, b = t0, gb = g0;
@@ -256,7 +264,7 @@ bool padTilt(const DataSet& ds, int pad, double x, double y, double& T, double t
     if (bracketed) {
         if (refine(a, ga, b, gb, t)) {
             T = t;
-            return padTiltDone(ds, pad, x, y, T, cancel, e, solves);
+            return padTiltDone(ds, pad, x, y, T, exec, e, work);
         }
         if (failed) return false;
     }
@@ -292,11 +300,11 @@ bool padTilt(const DataSet& ds, int pad, double x, double y, double& T, double t
     }
     if (bestLoad >= 0.0) {
         T = bestT;
-        return padTiltDone(ds, pad, x, y, T, cancel, e, solves);
+        return padTiltDone(ds, pad, x, y, T, exec, e, work);
     }
     // 3. the pad carries nothing
     T = edge;
-    const bool ok = padTiltDone(ds, pad, x, y, T, cancel, e, solves);
+    const bool ok = padTiltDone(ds, pad, x, y, T, exec, e, work);
     e.unloaded = true;
     return ok;
 }
@@ -358,7 +366,7 @@ bool padForcesAt(const DataSet& ds, double x, double y, const std::vector<double
     out = PadForces{};
     for (int k = 1; k <= ds.NPAD; ++k) {
         PadEvaluation e;
-        evaluatePad(d, k, x, y, T[at(k - 1)], false, CancelToken{}, e);
+        evaluatePad(d, k, x, y, T[at(k - 1)], false, ExecutionContext{}, e);
         if (!e.outcome.completed()) return false;
         const Tangent t = tangentOf(ds, k);
         out.forceX.push_back(e.Fx);
@@ -368,12 +376,22 @@ bool padForcesAt(const DataSet& ds, double x, double y, const std::vector<double
     return true;
 }
 
-TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContext& exec) {
-    TiltingPadSolution sol;
+namespace {
+
+// A first solve of every pad from a cleared field makes about as many sweeps
+// as the pad has lines: the node updates of the first round of pad solves.
+long long firstRoundUpdates(const DataSet& ds) {
+    long long updates = 0;
+    for (int k = 1; k <= ds.NPAD; ++k) {
+        const long long lines = ds.NPFIP[at(k)] + 1;
+        updates += (lines - 2) * ds.NPZ * lines;
+    }
+    return updates;
+}
+
+void solveTiltingPad(const DataSet& ds, const ExecutionContext& exec, SideBySide& pool, std::vector<PadWork>& work,
+                     TiltingPadSolution& sol) {
     TiltingPadPoint& tp = sol.point;
-    DataSet ds = input;
-    if (ds.ILEP != 0) ds.ETA = film::LEPFUN(ds.TEMP, ds.ILEP);
-    ds.ILEP = 0;
     const int N = ds.NPAD;
     const bool loaded = ds.WZ > 0.0;
     const double cb = ds.CR;
@@ -400,8 +418,13 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
     // The pads at their tilts for the journal at (px, py), side by side.
     std::vector<PadEvaluation> ev(at(N));
     std::vector<int> failed(at(N), 0);  // 1: a solution stopped; 2: no tilt balances the pad
-    std::vector<int> solves(at(N), 0);
-    TaskPool pool(std::clamp(exec.threads, 1u, static_cast<unsigned>(N)));
+    // Each pad's solutions run on the one thread that solves the pad: the
+    // pads side by side on the calculation's threads (pool).
+    ExecutionContext padExec = exec;
+    padExec.threads = 1;
+    padExec.budget = nullptr;
+    padExec.progress = {};
+    const long long firstRound = firstRoundUpdates(ds);
     const double tolMoment = 0.1 * ds.DOKW;
     bool scanFirst = false;  // the search ends with every pad's root picked by the scan
     // A pad on a pivot of stiffness k_piv sits out along its pivot line by
@@ -410,8 +433,10 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
     // with dP/du = nᵀ·J_f·n (J_f the pad's stiffness with its tilt
     // following, ≤ 0 for a pad that carries), each step a tilt search.
     const auto balancePads = [&](double px, double py, std::vector<double>& tilts, std::vector<double>& shifts) {
+        long long done = 0;
+        for (const PadWork& w : work) done += w.nodeUpdates;
+        pool.startWhenWorth(std::max(done, firstRound));
         pool.run(at(N), [&](std::size_t i, unsigned) {
-            const CancelScope scope(exec.cancel);
             const int k = static_cast<int>(i) + 1;
             failed[i] = 0;
             const double spring = ds.PIVK[at(k)];
@@ -419,8 +444,8 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
             const double nx = t.y, ny = -t.x;  // n(φ_p)
             for (int step = 0;; ++step) {
                 const double u = spring > 0.0 ? shifts[i] : 0.0;
-                if (!padTilt(ds, k, px - u * nx / cb, py - u * ny / cb, tilts[i], tolMoment, scanFirst, exec.cancel,
-                             ev[i], solves[i])) {
+                if (!padTilt(ds, k, px - u * nx / cb, py - u * ny / cb, tilts[i], tolMoment, scanFirst, padExec,
+                             ev[i], work[i])) {
                     failed[i] = ev[i].outcome.completed() ? 2 : 1;
                     return;
                 }
@@ -448,7 +473,6 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
         }
         tp.outcome.pad = k;
         tp.outcome.iterations = iterations;
-        return sol;
     };
     // Load + film force [N].
     const auto imbalance = [&](double& rx, double& ry) {
@@ -473,7 +497,7 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
             tp.outcome.padEquilibrium = PadEquilibrium::WithinSteps;
             tp.outcome.imbalance = std::hypot(rx, ry) / ds.WZ;
             tp.outcome.tolerance = ds.DOKW;
-            return sol;
+            return;
         }
         ++iter;
         // The journal's stiffness with every pad following it (per c_b):
@@ -512,7 +536,7 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
             tp.outcome.iterations = iter;
             tp.outcome.padEquilibrium = PadEquilibrium::NoStiffness;
             tp.outcome.eps = std::hypot(x, y);
-            return sol;
+            return;
         }
         double dx = (b0 * (N11 + mu) - b1 * N01) / det;
         double dy = (b1 * (N00 + mu) - b0 * N01) / det;
@@ -576,7 +600,7 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
             tp.outcome.eps = std::hypot(x, y);
             tp.outcome.imbalance = before / ds.WZ;
             tp.outcome.tolerance = ds.DOKW;
-            return sol;
+            return;
         }
     }
     if (scanFirst) break;
@@ -587,7 +611,6 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
     imbalance(rx, ry);
     }
     tp.iterations = iter;
-    for (const int n : solves) tp.padSolves += n;
 
     // Results at the operating point (the last evaluation, with coefficients).
     tp.eps = std::hypot(x, y);
@@ -753,6 +776,25 @@ TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContex
     }
     tp.stability = dynamics::rotorPadStability(tp.fullStiffness, tp.fullDamping, tp.padInertia, keep,
                                                ds.WZ / kGravity, OMEGA);
+    return;
+}
+
+}  // namespace
+
+TiltingPadSolution computeTiltingPad(const DataSet& input, const ExecutionContext& exec) {
+    DataSet ds = input;
+    if (ds.ILEP != 0) ds.ETA = film::LEPFUN(ds.TEMP, ds.ILEP);
+    ds.ILEP = 0;
+    TiltingPadSolution sol;
+    SideBySide pool(exec, static_cast<unsigned>(std::max(ds.NPAD, 1)));
+    std::vector<PadWork> work(at(std::max(ds.NPAD, 0)));
+    solveTiltingPad(ds, exec, pool, work, sol);
+    TiltingPadPoint& tp = sol.point;
+    for (const PadWork& w : work) {
+        tp.padSolves += w.solves;
+        tp.nodeUpdates += w.nodeUpdates;
+    }
+    tp.solveUse.threads = pool.mostThreads();
     return sol;
 }
 
