@@ -22,6 +22,11 @@
 //     (task_pool.hpp) and joins threads to the dearest wedges as crews (the
 //     crew kernel itself: pressure/crew.hpp), once the solutions are large
 //     enough to pay for them (worthUpdates) and while crews pay.
+//   - A tilting-pad calculation solves its pads side by side on a
+//     SideBySide pool (task_pool.hpp), one pad a thread, by the same rules:
+//     up to its threads, more from the budget, once the work pays; each
+//     pad's own solutions run on the thread of the pad, with the solver path
+//     and the cancel token of the context.
 // Nothing else starts threads. The results are the same bits for any number
 // of threads.
 #pragma once

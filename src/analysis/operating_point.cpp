@@ -127,6 +127,8 @@ OperatingPoint tiltingPadOperatingPoint(const DataSet& ds, EventSink& events, co
     TiltingPadSolution sol = computeTiltingPad(ds, exec);
     op.outcome = sol.point.outcome;
     op.evaluations = sol.point.iterations;
+    op.nodeUpdates = sol.point.nodeUpdates;
+    op.solveUse = sol.point.solveUse;
     if (!op.outcome.completed()) {
         events.emit(Stopped{op.outcome});
         return op;

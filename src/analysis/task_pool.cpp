@@ -88,4 +88,37 @@ void TaskPool::run(std::size_t count, const Task& task) {
     if (failure) std::rethrow_exception(failure);
 }
 
+SideBySide::SideBySide(const ExecutionContext& exec, unsigned useful)
+    : threads_(std::clamp(exec.threads, 1u, std::max(useful, 1u))), useful_(std::max(useful, 1u)),
+      worthUpdates_(exec.worthUpdates), budget_(exec.budget), cancel_(exec.cancel),
+      pool_(std::make_unique<TaskPool>(1)) {}
+
+SideBySide::~SideBySide() {
+    pool_.reset();  // the borrowed threads end here
+    if (budget_ != nullptr && borrowed_ > 0) budget_->give(borrowed_);
+}
+
+bool SideBySide::startWhenWorth(long long updates, const std::function<void()>& atStart) {
+    const bool mayBorrow = budget_ != nullptr && threads_ < useful_ && budget_->spare() > 0;
+    if (pool_->threads() == threads_ && !mayBorrow) return false;
+    if (updates < worthUpdates_) return false;
+    if (mayBorrow) {
+        const unsigned got = budget_->take(useful_ - threads_);
+        borrowed_ += got;
+        threads_ += got;
+    }
+    if (pool_->threads() == threads_) return false;
+    pool_.reset();
+    pool_ = std::make_unique<TaskPool>(threads_, atStart);
+    return true;
+}
+
+void SideBySide::run(std::size_t count, const TaskPool::Task& task) {
+    most_ = std::max(most_, static_cast<unsigned>(std::min<std::size_t>(pool_->threads(), count)));
+    pool_->run(count, [&](std::size_t index, unsigned worker) {
+        const CancelScope scope(cancel_);
+        task(index, worker);
+    });
+}
+
 }  // namespace talwen::analysis

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,6 +57,41 @@ private:
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::vector<std::thread> workers_;
+};
+
+// The threads of one calculation: the calling thread alone at first, then
+// up to `useful` threads — the calculation's own (ExecutionContext::threads)
+// and spare ones of the command's budget — once the node updates made so
+// far, or bound to be made by the next round, reach
+// ExecutionContext::worthUpdates. Borrowed threads go back to the budget
+// when it ends. The wedges of a fixed bore (wedge_solves.hpp) and the pads of
+// a tilting-pad bearing run on one of these.
+class SideBySide {
+public:
+    SideBySide(const ExecutionContext& exec, unsigned useful);
+    ~SideBySide();
+    SideBySide(const SideBySide&) = delete;
+    SideBySide& operator=(const SideBySide&) = delete;
+
+    // Starts (or adds) threads when `updates` reaches worthUpdates; each
+    // new thread first calls `atStart` (as TaskPool's). True when the pool
+    // was started anew.
+    bool startWhenWorth(long long updates, const std::function<void()>& atStart = {});
+    // As TaskPool::run, with the context's cancel token on every thread.
+    void run(std::size_t count, const TaskPool::Task& task);
+    unsigned threads() const { return pool_->threads(); }  // now
+    unsigned mostThreads() const { return most_; }         // the most a round ran on
+    unsigned allowed() const { return threads_; }          // borrowed ones included
+
+private:
+    unsigned threads_ = 1;
+    unsigned useful_ = 1;
+    long long worthUpdates_ = 0;
+    ThreadBudget* budget_ = nullptr;
+    CancelToken cancel_;
+    unsigned borrowed_ = 0;
+    unsigned most_ = 1;
+    std::unique_ptr<TaskPool> pool_;
 };
 
 }  // namespace talwen::analysis

@@ -88,8 +88,11 @@ double displacementOf(const DataSet& ds, int pad, double tiltRad);
 
 // Solves the tilting-pad bearing of `ds` (NPAD ≥ 1, inputs checked): the
 // equilibrium, then the per-pad results, the full matrices and their
-// reduction at WHIRL times the shaft speed. The pads are solved side by side
-// on up to exec.threads threads (the same bits for every count). Never
+// reduction at WHIRL times the shaft speed, in the context `exec`: the pads
+// side by side on up to exec.threads threads (and spare ones of its budget),
+// on its solver path, stopped by its cancel token; the same bits for every
+// thread count and path. The point records the node updates and the threads
+// of its solutions. Never
 // throws for a numerical end: the outcome says what stopped it, with the
 // pad and the figures that reason() words in one line.
 struct TiltingPadSolution {

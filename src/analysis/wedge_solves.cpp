@@ -39,10 +39,7 @@ private:
 };
 
 // No more threads than there are solutions to make at once.
-unsigned usefulThreads(const ExecutionContext& exec, int wedges) {
-    const auto most = static_cast<unsigned>(std::max(wedges, 1) * coefficients::kMotions);
-    return std::clamp(exec.threads, 1u, most);
-}
+unsigned usefulThreads(int wedges) { return static_cast<unsigned>(std::max(wedges, 1) * coefficients::kMotions); }
 
 // Crews stay while they take at most kCrewGain times the time per node
 // update of the solutions made alone (a crew has two threads at least), as
@@ -79,9 +76,7 @@ void copyRows(const Array2& from, Array2& to, const Wedge& w) {
 }  // namespace
 
 WedgeSolves::WedgeSolves(const Derived& d, WorkArrays& wa, const ExecutionContext& exec)
-    : d_(d), wa_(wa), threads_(usefulThreads(exec, d.geometry.wedgeCount)),
-      worthUpdates_(exec.worthUpdates), budget_(exec.budget), cancel_(exec.cancel),
-      pool_(std::make_unique<TaskPool>(1)) {
+    : d_(d), wa_(wa), worthUpdates_(exec.worthUpdates), pool_(exec, usefulThreads(d.geometry.wedgeCount)) {
     const int NZ = d.grid.axialLines;
     lim_ = pressure::SolverLimits{d.geometry.lengthRatio, d.limits.sweepLimit, d.limits.tolerance, NZ, exec.solverPath};
     DZ_ = d.geometry.lengthRatio / (NZ - 1);
@@ -94,29 +89,15 @@ WedgeSolves::WedgeSolves(const Derived& d, WorkArrays& wa, const ExecutionContex
     lastUpdates_.assign(static_cast<std::size_t>(LKL), 0);
 }
 
-WedgeSolves::~WedgeSolves() {
-    pool_.reset();  // the borrowed threads end here
-    if (budget_ != nullptr && borrowed_ > 0) budget_->give(borrowed_);
-}
+WedgeSolves::~WedgeSolves() = default;
 
-// `useful`: the solutions the next round can make at once.
-void WedgeSolves::startThreadsWhenWorth(unsigned useful) {
-    const bool mayBorrow = budget_ != nullptr && threads_ < useful && budget_->spare() > 0;
-    if (pool_->threads() == threads_ && !mayBorrow) return;
+void WedgeSolves::startThreadsWhenWorth() {
     // The work so far, and before any: a first solve from a cleared field
     // takes at least about as many sweeps as the wedges have lines.
     long long done = 0;
     long long firstSolve = 0;
     for (const long long u : staticUpdates_) done += u;
     for (const Wedge& w : wedges_) firstSolve += firstSolveUpdates(w);
-    if (std::max(done, firstSolve) < worthUpdates_) return;
-    if (mayBorrow) {
-        const unsigned got = budget_->take(useful - threads_);
-        borrowed_ += got;
-        threads_ += got;
-    }
-    if (pool_->threads() == threads_) return;
-    pool_.reset();
     // Every thread takes the relaxation layout of the largest wedge at once,
     // as the calling thread: what the calculation holds is then what its
     // memory estimate counts, however the solutions fall to the threads.
@@ -125,9 +106,9 @@ void WedgeSolves::startThreadsWhenWorth(unsigned useful) {
     const auto takeLayout = [rows = mostRows, lines = lim_.NZ - 1, path = lim_.path] {
         pressure::relaxation::prepare(rows, lines, path);
     };
+    if (!pool_.startWhenWorth(std::max(done, firstSolve), takeLayout)) return;
     takeLayout();
-    pool_ = std::make_unique<TaskPool>(threads_, takeLayout);
-    while (scratch_.size() < threads_) scratch_.push_back(std::make_unique<Scratch>(d_.grid));
+    while (scratch_.size() < pool_.threads()) scratch_.push_back(std::make_unique<Scratch>(d_.grid));
     // Wedges solved side by side each sweep a pressure array of their own:
     // neighbouring wedges' rows share cache lines in the global array.
     if (wedgeP_.empty()) wedgeP_.assign(wedges_.size(), Array2(d_.grid.totalLines, d_.grid.axialLines));
@@ -142,7 +123,7 @@ long long WedgeSolves::firstSolveUpdates(const Wedge& w) const {
 std::vector<std::size_t> WedgeSolves::dearestFirst(std::size_t perWedge) const {
     std::vector<std::size_t> order(wedges_.size() * perWedge);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    if (pool_->threads() == 1) return order;  // in order: a stop ends the work early
+    if (pool_.threads() == 1) return order;  // in order: a stop ends the work early
     // The static node updates so far (the grid before the first evaluation)
     // tell which wedges take longest.
     std::vector<long long> weight(wedges_.size());
@@ -178,7 +159,7 @@ void WedgeSolves::runWithCrews(std::size_t perWedge, const Solve& solve, const U
         most[t] = pressure::relaxation::crewLimit(wedges_[n].NFI - 2, lim_.NZ - 1, lim_.path);
     }
     const std::vector<unsigned> size =
-        crewsPay_ ? crewSizes(weight, most, pool_->threads(), worthUpdates_) : std::vector<unsigned>(tasks, 1);
+        crewsPay_ ? crewSizes(weight, most, pool_.threads(), worthUpdates_) : std::vector<unsigned>(tasks, 1);
     std::vector<std::unique_ptr<pressure::Crew>> crews(tasks);
     std::vector<std::size_t> helping;  // the solution each helper joins
     for (std::size_t t = 0; t < tasks; ++t) {
@@ -186,12 +167,11 @@ void WedgeSolves::runWithCrews(std::size_t perWedge, const Solve& solve, const U
         crews[t] = std::make_unique<pressure::Crew>(size[t]);
         helping.insert(helping.end(), size[t] - 1, t);
     }
-    use_.threads = std::max(use_.threads, static_cast<unsigned>(std::min<std::size_t>(pool_->threads(), tasks + helping.size())));
+    use_.threads = std::max(use_.threads, static_cast<unsigned>(std::min<std::size_t>(pool_.threads(), tasks + helping.size())));
     for (std::size_t t = 0; t < tasks; ++t) use_.largestCrew = std::max(use_.largestCrew, size[t]);
     // the solutions first: a helper's solution is handed out before it
     std::vector<double> seconds(tasks, 0.0);
-    pool_->run(tasks + helping.size(), [&](std::size_t i, unsigned worker) {
-        const CancelScope scope(cancel_);  // the pool's threads look at the same token
+    pool_.run(tasks + helping.size(), [&](std::size_t i, unsigned worker) {
         if (i < tasks) {
             const std::size_t t = order[i];
             pressure::Crew* crew = crews[t].get();
@@ -264,7 +244,7 @@ const std::vector<StaticWedge>& WedgeSolves::evaluate(double EPS, double GAM, bo
         if (!r.outcome.completed()) stop.record(n);
     };
 
-    startThreadsWhenWorth(static_cast<unsigned>(wedges_.size()) * coefficients::kMotions);
+    startThreadsWhenWorth();
     runWithCrews(1, solve, [&](std::size_t n) { return static_[n].nodeUpdates; });
     for (std::size_t n = 0; n < static_.size(); ++n) {
         staticUpdates_[n] += static_[n].nodeUpdates;
@@ -297,7 +277,7 @@ const std::vector<PerturbedWedge>& WedgeSolves::perturb() {
         if (!m.outcome.completed()) stop.record(i);
     };
 
-    startThreadsWhenWorth(static_cast<unsigned>(wedges_.size() * kMotions));
+    startThreadsWhenWorth();
     runWithCrews(kMotions, solve, [&](std::size_t i) { return motions[i].nodeUpdates; });
 
     for (std::size_t n = 0; n < wedges_.size(); ++n) {

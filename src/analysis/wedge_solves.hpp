@@ -72,16 +72,12 @@ private:
     long long firstSolveUpdates(const Wedge& w) const;
     template <class Solve, class Updates>
     void runWithCrews(std::size_t perWedge, const Solve& solve, const Updates& updates);
-    void startThreadsWhenWorth(unsigned useful);
+    void startThreadsWhenWorth();
 
     const Derived& d_;
     WorkArrays& wa_;
-    unsigned threads_ = 1;             // threads allowed (borrowed ones included)
-    long long worthUpdates_ = 0;       // static node updates before they start
-    ThreadBudget* budget_ = nullptr;   // where spare threads may be borrowed
-    CancelToken cancel_;               // a request to stop, for every thread
-    unsigned borrowed_ = 0;
-    std::unique_ptr<TaskPool> pool_;   // one thread until the work pays for more
+    long long worthUpdates_ = 0;       // node updates a crew's solution makes at least
+    SideBySide pool_;                  // one thread until the work pays for more
     pressure::SolverLimits lim_;
     double DZ_ = 0;
     std::vector<Wedge> wedges_;

@@ -80,6 +80,8 @@ struct TiltingPadPoint {
     Outcome outcome;
     int iterations = 0;             // Newton steps of the journal position
     int padSolves = 0;              // static and perturbed pad evaluations made
+    long long nodeUpdates = 0;      // of all the pads' pressure solutions
+    SolveUse solveUse;              // the threads they ran on
     double eps = 0;                 // journal eccentricity / c_b [-]
     double gamDeg = 0;              // angle of the journal centre [deg]
     double attitudeDeg = 0;         // from the load line to the journal centre, in the direction of rotation [deg]

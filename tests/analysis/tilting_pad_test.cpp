@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <bit>
 #include <complex>
@@ -12,6 +13,7 @@
 #include "dynamics/pad_reduction.hpp"
 #include "model/constants.hpp"
 #include "model/events.hpp"
+#include "pressure/relaxation.hpp"
 
 namespace {
 
@@ -342,18 +344,83 @@ TEST(TiltingPad, FiniteDifferencesAgreeWithTheStiffness) {
                         1e-6 * std::max(std::fabs(Ks[0][0]), std::fabs(Ks[1][1])));
 }
 
-// The same bits whatever the number of threads the pads are solved on.
-TEST(TiltingPad, ThreadsDoNotChangeTheResults) {
+// The pads run in the execution context of their calculation: its solver
+// path, its threads (the pads side by side) and spare threads of the
+// command's budget, and its cancel token. The same bits on every path and
+// thread count, and a run record that says what the solutions did: their
+// node updates (the same on every path) and the threads they ran on.
+struct PadContext {
+    const char* name;
+    unsigned threads;
+    pressure::relaxation::Path path;
+    unsigned spare = 0;        // threads in the command's budget
+    unsigned ranOn = 1;        // the threads the pads must have run on
+};
+
+class PadExecution : public ::testing::TestWithParam<PadContext> {};
+
+TEST_P(PadExecution, SameBitsAndATrueRunRecord) {
+    const PadContext& c = GetParam();
+    if (!pressure::relaxation::supported(c.path)) GTEST_SKIP() << "this processor has no " << c.name;
     const DataSet d = bearing({5, 60, 0.6, 0.25, false, 0.5});
-    const TiltingPadPoint one = solved(d);
+    analysis::ExecutionContext alone;
+    alone.solverPath = pressure::relaxation::Path::Scalar;
+    NullEvents events;
+    const OperatingPoint reference = analysis::computeOperatingPoint(d, events, alone);
+    ASSERT_TRUE(reference.outcome.completed()) << reason(reference.outcome);
+    EXPECT_GT(reference.nodeUpdates, 0);
+    EXPECT_EQ(reference.solveUse.threads, 1u);
+
+    analysis::ThreadBudget budget;
+    budget.give(c.spare);
     analysis::ExecutionContext exec;
-    exec.threads = 4;
-    const analysis::TiltingPadSolution many = analysis::computeTiltingPad(d, exec);
-    ASSERT_TRUE(many.point.outcome.completed());
-    EXPECT_EQ(one.eps, many.point.eps);
-    EXPECT_EQ(one.stiffness, many.point.stiffness);
-    EXPECT_EQ(one.damping, many.point.damping);
-    EXPECT_EQ(one.fullStiffness.a, many.point.fullStiffness.a);
+    exec.threads = c.threads;
+    exec.worthUpdates = 0;  // the threads start at once
+    exec.budget = &budget;
+    exec.solverPath = c.path;
+    const OperatingPoint op = analysis::computeOperatingPoint(d, events, exec);
+    ASSERT_TRUE(op.outcome.completed()) << reason(op.outcome);
+    const TiltingPadPoint& a = *reference.tiltingPads;
+    const TiltingPadPoint& b = *op.tiltingPads;
+    EXPECT_EQ(a.eps, b.eps);
+    EXPECT_EQ(a.gamDeg, b.gamDeg);
+    EXPECT_EQ(a.stiffness, b.stiffness);
+    EXPECT_EQ(a.damping, b.damping);
+    EXPECT_EQ(a.fullStiffness.a, b.fullStiffness.a);
+    EXPECT_EQ(a.fullDamping.a, b.fullDamping.a);
+    for (std::size_t k = 0; k < a.pads.size(); ++k) {
+        EXPECT_EQ(a.pads[k].tiltRad, b.pads[k].tiltRad);
+        EXPECT_EQ(a.pads[k].pmax, b.pads[k].pmax);
+    }
+    EXPECT_EQ(op.nodeUpdates, reference.nodeUpdates);
+    EXPECT_EQ(op.solveUse.threads, c.ranOn);
+    EXPECT_EQ(op.solveUse.largestCrew, 1u);  // a pad's solutions run on its one thread
+    EXPECT_EQ(budget.spare(), c.spare);      // what it borrowed went back
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contexts, PadExecution,
+    ::testing::Values(PadContext{"scalar1", 1, pressure::relaxation::Path::Scalar},
+                      PadContext{"portable2", 2, pressure::relaxation::Path::Portable, 0, 2},
+                      PadContext{"avx2x4", 4, pressure::relaxation::Path::Avx2, 0, 4},
+                      PadContext{"avx512x8", 8, pressure::relaxation::Path::Avx512, 0, 5},
+                      PadContext{"scalar1Borrows3", 1, pressure::relaxation::Path::Scalar, 3, 4},
+                      PadContext{"avx512x2Borrows8", 2, pressure::relaxation::Path::Avx512, 8, 5}),
+    [](const ::testing::TestParamInfo<PadContext>& info) { return std::string(info.param.name); });
+
+// A request to stop reaches every pad's solutions: the calculation ends as
+// interrupted, on one thread or several.
+TEST(TiltingPad, ACancelRequestStopsThePads) {
+    const DataSet d = bearing({5, 60, 0.6, 0.25, false, 0.5});
+    for (const unsigned threads : {1u, 4u}) {
+        const std::atomic<bool> flag{true};
+        analysis::ExecutionContext exec;
+        exec.threads = threads;
+        exec.worthUpdates = 0;
+        exec.cancel = CancelToken{&flag};
+        const analysis::TiltingPadSolution s = analysis::computeTiltingPad(d, exec);
+        EXPECT_EQ(s.point.outcome.status, Status::Interrupted) << threads << " threads: " << reason(s.point.outcome);
+    }
 }
 
 // A load the film cannot carry ends with a reason, not a result.

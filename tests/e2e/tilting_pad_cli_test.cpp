@@ -4,6 +4,7 @@
 // its pads block through the trailer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -75,6 +76,28 @@ TEST(TiltingPadCli, NewWritesPadsWhoseRunCarriesTheLoad) {
         EXPECT_EQ(json::parse(readFile(w.root() / "again.json"))["si"], doc["si"]);
         EXPECT_NE(readFile(w.root() / "pictures" / "TP_pads.svg").find("<svg"), std::string::npos);
         EXPECT_TRUE(fs::exists(w.root() / "pictures" / "TP_pressure_pad4.svg"));
+    }
+}
+
+// The run record of a tilting-pad run says what its solutions did: node
+// updates, and the threads the pads ran on (side by side, one pad a thread).
+TEST(TiltingPadCli, RunRecordIsTrue) {
+    WorkDir w;
+    ASSERT_EQ(w.run(TALWEN_EXE, "new TP --tilting-pad --pads 4 --arc 80 --preload 0.25 --load 2500").status, 0);
+    long long updates = 0;
+    for (const int jobs : {1, 2, 8}) {
+        SCOPED_TRACE(std::to_string(jobs) + " threads");
+        const auto r = w.run(TALWEN_EXE, "run TP -j " + std::to_string(jobs) + " --json run.json");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json run = json::parse(readFile(w.root() / "run.json"))["run"];
+        EXPECT_EQ(run["threads"].get<int>(), jobs);
+        EXPECT_EQ(run["solve_threads"].get<int>(), std::min(jobs, 4));
+        EXPECT_EQ(run["largest_crew"].get<int>(), 1);
+        EXPECT_GT(run["node_updates"].get<long long>(), 0);
+        if (updates != 0) {
+            EXPECT_EQ(run["node_updates"].get<long long>(), updates);
+        }
+        updates = run["node_updates"].get<long long>();
     }
 }
 

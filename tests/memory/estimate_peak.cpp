@@ -135,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Grid{"Npfi2048x24j1", 2048, 24, 1}, Grid{"Npfi2048x24j4", 2048, 24, 4},
                       Grid{"Npfi2048x24j8", 2048, 24, 8}, Grid{"Npfi16384x24j1", 16384, 24, 1},
                       Grid{"Npfi16384x24j8", 16384, 24, 8}, Grid{"Pads4Npfi512x8j1", 512, 8, 1, 4},
-                      Grid{"Pads4Npfi512x8j4", 512, 8, 4, 4}),
+                      Grid{"Pads4Npfi512x8j4", 512, 8, 4, 4},
+                      Grid{"Pads5Npfi56x48j1", 56, 48, 1, 5}, Grid{"Pads5Npfi56x48j3", 56, 48, 3, 5},
+                      Grid{"Pads5Npfi56x48j8", 56, 48, 8, 5}),
     [](const ::testing::TestParamInfo<Grid>& info) { return std::string(info.param.name); });
 
 }  // namespace
