@@ -8,8 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --package
 mkdir -p build/packages
+# (the Python options named: `pip install .` may share this build, see scripts/ci-install.sh)
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-      -DTALWEN_BUILD_TESTS=OFF -DTALWEN_BUILD_BENCH=OFF -DTALWEN_PACKAGE_DIR="$PWD/build/packages" >/dev/null
+      -DTALWEN_BUILD_TESTS=OFF -DTALWEN_BUILD_BENCH=OFF -DTALWEN_PACKAGE_DIR="$PWD/build/packages" \
+      -DTALWEN_PYTHON=/usr/bin/python3 -DTALWEN_PYTHON_PACKAGE_DIR=lib/python3/dist-packages >/dev/null
 cmake --build build-package -j"${TALWEN_JOBS:-$(nproc)}"
 (cd build-package && cpack -G DEB >/dev/null)
 ls build/packages/*.deb
