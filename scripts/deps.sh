@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build and test dependencies that are missing (Debian packages).
 # With --docs also what scripts/refresh-docs.sh needs to draw the generated
-# documents (python3-matplotlib for Debian's /usr/bin/python3).
+# documents (python3-matplotlib for Debian's /usr/bin/python3); --windows and
+# --ci: see below.
 set -euo pipefail
 
 need=()
@@ -26,6 +27,19 @@ done
 if [ "${1:-}" = "--docs" ]; then
   dpkg -s librsvg2-bin >/dev/null 2>&1 || need+=(librsvg2-bin)
 fi
+# --windows: the cross-compiler of scripts/windows.sh; --package: the tools of
+# the Debian packages (dpkg-shlibdeps); --ci: all of that, wine to run the
+# Windows program and venv, pip and setuptools for `pip install .`.
+case "${1:-}" in
+  --windows) extra=(g++-mingw-w64-x86-64-posix) ;;
+  --package) extra=(dpkg-dev file) ;;
+  --ci) extra=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev file python3-venv python3-pip python3-setuptools
+               python3-wheel) ;;
+  *) extra=() ;;
+esac
+for pkg in "${extra[@]}"; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"

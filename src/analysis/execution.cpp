@@ -1,6 +1,8 @@
 #include "analysis/execution.hpp"
 
+#if defined(__linux__)
 #include <sched.h>
+#endif
 
 #include <exception>
 #include <mutex>
@@ -10,10 +12,12 @@
 namespace talwen::analysis {
 
 unsigned usableCores() {
+#if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
         return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -2,9 +2,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <signal.h>
-
 #include <csignal>
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,12 @@ std::atomic<int> gSignal{0};
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the signal handler needs lock-free atomics");
+
+}  // namespace
+
+#if !defined(_WIN32)  // Windows: app/interrupts_windows.cpp
+
+namespace {
 
 extern "C" void onInterrupt(int signal) {
     gSignal.store(signal, std::memory_order_relaxed);
@@ -42,6 +49,8 @@ void installInterruptHandlers() {
     // without a word.
     ::signal(SIGXFSZ, SIG_IGN);
 }
+
+#endif
 
 CancelToken interruptToken() { return CancelToken{&gInterrupted}; }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/build_info.hpp"
 #include "app/classic.hpp"
 #include "app/context.hpp"
 #include "app/safety.hpp"
@@ -68,7 +69,7 @@ int commandLine(int argc, char** argv) {
     CLI::App app{"Hydrodynamic journal bearings: static and dynamic characteristics of the oil film.\n"
                  "Without arguments: the classic run of the data set named in DAN/AANAZWA.",
                  "talwen"};
-    app.set_version_flag("--version", std::string("talwen ") + app::programVersion());
+    app.set_version_flag("--version", app::versionText());
     app.require_subcommand(0, 1);
     app.footer(kExitStatusText);
 

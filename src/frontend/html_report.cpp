@@ -9,6 +9,7 @@
 #include <limits>
 #include <string_view>
 
+#include "io/platform.hpp"
 #include "model/constants.hpp"
 #include "model/items.hpp"
 #include "plots/units.hpp"
@@ -691,8 +692,7 @@ std::vector<std::string> pointWarnings(const json& doc) {
 
 std::string reportDate() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const std::tm utc = platform::utcTime(now);
     char buffer[40];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M UTC", &utc);
     return buffer;

@@ -16,6 +16,7 @@
 #include "app/setup.hpp"
 #include "frontend/command.hpp"
 #include "io/checks.hpp"
+#include "io/platform.hpp"
 #include "io/reader.hpp"
 
 namespace talwen::frontend {
@@ -353,7 +354,7 @@ int newCommand(const NewOptions& o, const analysis::ExecutionContext& context, s
     }
     {
         // "x": fail when the file appeared since the check above.
-        std::FILE* f = std::fopen(file.c_str(), "wbx");
+        std::FILE* f = platform::openFile(file, "wbx");
         if (!f) {
             err << "talwen new: cannot create " << shown << '\n';
             return kExitInputError;

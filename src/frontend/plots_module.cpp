@@ -1,6 +1,8 @@
 #include "frontend/plots_module.hpp"
 
+#if !defined(TALWEN_NO_PICTURES)
 #include <dlfcn.h>
+#endif
 
 #include <fstream>
 #include <mutex>
@@ -16,6 +18,14 @@ namespace talwen::frontend {
 namespace fs = std::filesystem;
 
 namespace {
+
+#if defined(TALWEN_NO_PICTURES)
+
+// A build without the picture library (the Windows build): every picture
+// asked for is refused.
+const plots::ModuleApi& loadModule() { throw std::runtime_error("pictures are not available in this build"); }
+
+#else
 
 constexpr const char* kModuleFile = "talwen_plots.so";
 
@@ -39,7 +49,11 @@ fs::path loaderFolder() {
 const plots::ModuleApi& loadModule() {
     std::string why;
     void* handle = nullptr;
-    for (const fs::path& folder : {executableFolder(), loaderFolder()}) {
+    // beside the executable (the build tree), in ../lib/talwen from it (an
+    // installed program), beside the library the loader is in (Python)
+    const fs::path exe = executableFolder();
+    const fs::path installed = exe.empty() ? fs::path() : exe.parent_path() / "lib" / "talwen";
+    for (const fs::path& folder : {exe, installed, loaderFolder()}) {
         if (handle != nullptr || folder.empty()) continue;
         handle = dlopen((folder / kModuleFile).c_str(), RTLD_NOW | RTLD_LOCAL);
     }
@@ -59,6 +73,8 @@ const plots::ModuleApi& loadModule() {
     }
     return *api;  // the module stays loaded until the process ends
 }
+
+#endif
 
 // Loaded once; a failure is remembered and reported to every caller.
 const plots::ModuleApi& module() {

@@ -1,8 +1,8 @@
 #include "frontend/progress.hpp"
 
-#include <unistd.h>
-
 #include <utility>
+
+#include "io/platform.hpp"
 
 namespace talwen::frontend {
 
@@ -11,7 +11,7 @@ ProgressBar::ProgressBar(std::string label, bool enabled, std::FILE* out)
 
 ProgressBar::~ProgressBar() { finish(); }
 
-bool ProgressBar::stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool ProgressBar::stderrIsTerminal() { return platform::stderrIsTerminal(); }
 
 void ProgressBar::update(std::size_t done, std::size_t total) {
     if (!enabled_ || total == 0) return;

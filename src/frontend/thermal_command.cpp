@@ -37,7 +37,11 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+#if defined(__MINGW32__)  // the C99 printf (__USE_MINGW_ANSI_STDIO), not msvcrt's
+std::string line(const char* fmt, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 std::string line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+#endif
 std::string line(const char* fmt, ...) {
     va_list args, again;
     va_start(args, fmt);

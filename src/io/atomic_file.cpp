@@ -1,14 +1,11 @@
 #include "io/atomic_file.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+
+#include "io/platform.hpp"
 
 namespace talwen::files {
 
@@ -45,17 +42,6 @@ bool testFault(std::string_view step, const fs::path& target) {
            s.substr(step.size() + 1) == target.filename().string();
 }
 
-namespace {
-
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);  // best effort: not every file system syncs folders
-    ::close(fd);
-}
-
-}  // namespace
-
 std::string reason(int errorNumber) { return std::generic_category().message(errorNumber); }
 
 int removeStaleTemporaries(const fs::path& target) {
@@ -67,16 +53,7 @@ int removeStaleTemporaries(const fs::path& target) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!isTempOf(name, prefix)) continue;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
-        // A live writer holds its lock from the moment it created the file.
-        struct stat held {}, now {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
-            ::lstat(it->path().c_str(), &now) == 0 && held.st_ino == now.st_ino && held.st_dev == now.st_dev &&
-            ::unlink(it->path().c_str()) == 0) {
-            ++removed;
-        }
-        ::close(fd);
+        if (platform::removeIfUnlocked(it->path())) ++removed;
     }
     return removed;
 }
@@ -88,28 +65,15 @@ AtomicFile::AtomicFile(const fs::path& target, std::string shown)
     const std::string prefix = tempPrefix(target_);
     for (int attempt = 0; attempt < 1000 && out_ == nullptr; ++attempt) {
         temp_ = folder / (prefix + std::to_string(attempt));
-        const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            const int err = errno;
+        int err = 0;
+        file_ = platform::createLocked(temp_, err);
+        if (err == EEXIST || err == EAGAIN) continue;
+        if (err != 0) {
             throw WriteError(shown_ + ": cannot create the file: " + reason(err) + " (its temporary file " +
                                  temp_.string() + ")",
                              err);
         }
-        // Held until the file is renamed or removed; a cleaner that took the
-        // file in the moment before has unlinked it: take another name.
-        struct stat st {};
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
-        out_ = ::fdopen(fd, "wb");
-        if (out_ == nullptr) {
-            const int err = errno;
-            ::close(fd);
-            ::unlink(temp_.c_str());
-            throw WriteError(shown_ + ": cannot create the temporary file " + temp_.string() + ": " + reason(err), err);
-        }
+        out_ = file_.stream();
     }
     if (out_ == nullptr) throw WriteError(shown_ + ": cannot create a temporary file next to it", EEXIST);
 }
@@ -137,12 +101,12 @@ int AtomicFile::close() {
     int err = 0;
     if (std::fflush(out_) != 0 || std::ferror(out_)) err = errno != 0 ? errno : EIO;
     if (err == 0 && testFault("write", target_)) err = ENOSPC;
-    if (err == 0 && ::fsync(::fileno(out_)) != 0) err = errno;
+    if (err == 0) err = platform::syncToDisk(out_);
     if (err == 0 && testFault("fsync", target_)) err = ENOSPC;
     std::error_code ec;
     if (err == 0 && fs::exists(target_, ec)) {
         const fs::perms perms = fs::status(target_, ec).permissions();
-        if (!ec) ::fchmod(::fileno(out_), static_cast<mode_t>(perms));
+        if (!ec) platform::copyPermissions(out_, perms);
     }
     closed_ = err == 0;
     return err;
@@ -151,23 +115,19 @@ int AtomicFile::close() {
 int AtomicFile::rename() {
     if (!closed_) return EBADF;
     if (testFault("rename", target_)) return EIO;
-    std::error_code ec;
-    fs::rename(temp_, target_, ec);
-    if (ec) return ec.value();
+    if (const int err = platform::replaceFile(file_, temp_, target_); err != 0) return err;
     done_ = true;
-    // The lock goes with the descriptor, after the rename: until then no
-    // other writer takes the file for a stale one.
-    std::fclose(out_);
+    // The lock goes with the file, after the rename: until then no other
+    // writer takes the file for a stale one.
+    file_.close();
     out_ = nullptr;
-    syncFolder(target_.parent_path());
+    platform::syncFolder(target_.parent_path());
     return 0;
 }
 
 void AtomicFile::abandon() {
-    if (out_ != nullptr) {
-        std::fclose(out_);
-        out_ = nullptr;
-    }
+    file_.close();
+    out_ = nullptr;
     if (!done_) {
         std::error_code ignored;
         fs::remove(temp_, ignored);

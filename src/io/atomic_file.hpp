@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "io/input_error.hpp"
+#include "io/platform.hpp"
 
 namespace talwen::files {
 
@@ -75,7 +76,8 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::string shown_;
-    std::FILE* out_ = nullptr;
+    platform::LockedFile file_;  // the temporary file, locked
+    std::FILE* out_ = nullptr;     // its stream
     bool closed_ = false;
     bool done_ = false;
 };

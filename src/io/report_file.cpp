@@ -1,10 +1,9 @@
 #include "io/report_file.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "io/atomic_file.hpp"
+#include "io/platform.hpp"
 
 namespace talwen::files {
 
@@ -52,7 +51,7 @@ bool ReportFile::open(const std::filesystem::path& file) {
     buf_.error = 0;
     out_.clear();
     errno = 0;
-    buf_.file = std::fopen(file.c_str(), "wb");
+    buf_.file = platform::openFile(file, "wb");
     name_ = file;
     if (buf_.file == nullptr) {
         out_.setstate(std::ios::badbit);
@@ -65,7 +64,12 @@ int ReportFile::finish() {
     out_.flush();
     if (buf_.file != nullptr && buf_.error == 0) {
         errno = 0;
-        if (std::fflush(buf_.file) != 0 || ::fsync(::fileno(buf_.file)) != 0) buf_.failed();
+        if (std::fflush(buf_.file) != 0) {
+            buf_.failed();
+        } else if (const int e = platform::syncToDisk(buf_.file); e != 0) {
+            errno = e;
+            buf_.failed();
+        }
     }
     if (buf_.error == 0 && !out_) buf_.error = EIO;
     if (buf_.error == 0 && testFault("write", name_)) buf_.error = ENOSPC;

@@ -1,14 +1,16 @@
 // One run at a time per data set in a folder. Two runs of the same data set
 // in the same folder would write into each other's reports; the second one
-// waits for the first to end. The lock is an advisory lock (flock) on a
-// hidden file beside the reports, "<folder>/.<stem>.lock", held for the whole
-// run and removed when it ends; a run killed outright releases it with its
-// process.
+// waits for the first to end. The lock is an advisory lock (flock; on
+// Windows the file's sharing) on a hidden file beside the reports,
+// "<folder>/.<stem>.lock", held for the whole run and removed when it ends; a
+// run killed outright releases it with its process (io/platform.hpp).
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include "io/platform.hpp"
 
 namespace talwen::files {
 
@@ -35,7 +37,7 @@ public:
 
 private:
     std::filesystem::path file_;
-    int fd_ = -1;
+    platform::LockedFile held_;
     State state_ = State::NoFolder;
 };
 

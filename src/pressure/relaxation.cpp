@@ -399,6 +399,14 @@ bool supported(Path path) {
     return false;
 }
 
+std::vector<Path> compiledPaths() {
+#if defined(__x86_64__) || defined(__i386__)
+    return {Path::Scalar, Path::Portable, Path::Avx2, Path::Avx512};
+#else
+    return {Path::Scalar, Path::Portable};
+#endif
+}
+
 const char* name(Path path) {
     switch (path) {
         case Path::Scalar: return "scalar";

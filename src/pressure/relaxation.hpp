@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace talwen::pressure {
 class Crew;
@@ -128,8 +129,11 @@ int bandNodes(Path path);
 int bandNodes();
 void setBandNodes(int nodes);
 
-// Whether this processor can run `path`.
+// Whether this processor can run `path` (and this build has it).
 bool supported(Path path);
+
+// The paths this build has, narrowest first (avx2 and avx512 on x86-64).
+std::vector<Path> compiledPaths();
 
 // The widest path this processor runs: the one used when none is given (the
 // execution context of a command chooses another: analysis/execution.hpp).

@@ -438,6 +438,12 @@ TEST(CommandLineHelp, HelpAndVersionExitZeroOnStandardOutput) {
     const auto v = wd.run(TALWEN_EXE, "--version");
     EXPECT_EQ(v.status, 0);
     EXPECT_TRUE(v.out.starts_with("talwen ")) << v.out;
+    // the commit, the compiler and the vector paths this build has
+    for (const char* line : {"\ncommit ", "\ncompiler ", "\nvector paths scalar portable"})
+        EXPECT_NE(v.out.find(line), std::string::npos) << line << " in " << v.out;
+#if defined(__x86_64__)
+    EXPECT_NE(v.out.find("vector paths scalar portable avx2 avx512 (this processor: "), std::string::npos) << v.out;
+#endif
     EXPECT_TRUE(fs::is_empty(wd.root() / "WYN"));
 }
 
