@@ -126,10 +126,11 @@ TEST(ThermalDesign, EffectiveTemperatureRisesWithLoad) {
     }
 }
 
-// The example at 12000 rpm with VG 320 and a 20 C inlet: the point at the
-// inlet temperature aborts (no equilibrium within ISOM), the command tries
-// again warmer; a start far above the solution steps down by bounded steps.
-TEST(ThermalDesign, ColdViscousOilRetriesWarmerAndStepsDownBounded) {
+// The example at 12000 rpm with VG 320 and a 20 C inlet: the step search
+// alone finds no equilibrium at the inlet temperature (a light load for so
+// viscous an oil); Newton's method continuing it does, so the first point
+// completes; a start far above the solution steps down by bounded steps.
+TEST(ThermalDesign, ColdViscousOilIsFoundAtTheInletAndStepsDownBounded) {
     WorkDir w;
     w.setName("PRZYKLAD");
     std::string text = readFile(fs::path(TALWEN_TEST_DATA) / ".." / ".." / "examples" / "DAN" / "PRZYKLAD.DAN");
@@ -144,7 +145,7 @@ TEST(ThermalDesign, ColdViscousOilRetriesWarmerAndStepsDownBounded) {
             const json th = json::parse(readFile(w.root() / "out.json"))["thermal"];
             const json& h = th["history"];
             if (start.empty()) {
-                EXPECT_EQ(h[0]["completed"], false);  // the inlet temperature: aborted
+                EXPECT_EQ(h[0]["completed"], true);  // the inlet temperature: found by the continuation
                 effective = th["effective_C"];
             } else {
                 EXPECT_NEAR(th["effective_C"].get<double>(), effective, 0.5) << balance << start;
