@@ -33,6 +33,7 @@ def run(dan, name, method):
     work = tempfile.mkdtemp()
     try:
         os.makedirs(os.path.join(work, "DAN"))
+        os.makedirs(os.path.join(work, "WYN"))
         shutil.copy(dan, os.path.join(work, "DAN", name + ".DAN"))
         times = []
         for _ in range(repeats):
@@ -59,7 +60,7 @@ def printed(doc):
     return values
 
 
-print("| data set | classic: evaluations | time [s] | newton: evaluations | time [s] | largest difference |")
+print("| data set | classic: evaluations | time [s] | newton: evaluations | time [s] | largest relative difference |")
 print("| --- | ---: | ---: | ---: | ---: | --- |")
 for group, name, dan in data_sets():
     rc_c, t_c, c = run(dan, name, "classic")
@@ -68,12 +69,16 @@ for group, name, dan in data_sets():
     worst, where = 0.0, "-"
     if rc_c == 0 and rc_n == 0:
         a, b = printed(c), printed(n)
+        load = c["input"]["WZ_N"]
+        force = max(abs(b[k] - a[k]) / load for k in a if k in ("WX_N", "WY_N"))
         for k in a:
+            if k in ("WX_N", "WY_N"):
+                continue  # a component near zero: against the load below
             if k in b and a[k] != 0:
                 d = abs(b[k] - a[k]) / abs(a[k])
                 if d > worst:
                     worst, where = d, k
-        where = f"{where} {worst:.2e}"
+        where = f"{where} {worst:.2e}; force {force:.1e} of the load"
     else:
         where = f"status classic {rc_c}, newton {rc_n}"
     print(f"| {name} | {ev(c)} | {t_c:.3f} | {ev(n)} | {t_n:.3f} | {where} |")

@@ -783,12 +783,12 @@ PYBIND11_MODULE(_core, m) {
         [](const std::string& method) {
             if (method != "classic" && method != "newton")
                 throw std::invalid_argument("equilibrium = '" + method + "': must be classic or newton");
-            moduleContext().equilibrium = method == "newton" ? analysis::EquilibriumMethod::Newton
-                                                              : analysis::EquilibriumMethod::Classic;
+            moduleContext().equilibrium = method == "newton" ? talwen::analysis::EquilibriumMethod::Newton
+                                                              : talwen::analysis::EquilibriumMethod::Classic;
         },
         py::arg("method"));
     m.def("equilibrium", [] {
-        return std::string(moduleContext().equilibrium == analysis::EquilibriumMethod::Newton ? "newton" : "classic");
+        return std::string(moduleContext().equilibrium == talwen::analysis::EquilibriumMethod::Newton ? "newton" : "classic");
     });
     m.def("check_item", &checkItem, py::arg("label"), py::arg("key"), py::arg("value"),
           "Raises InputError for a value the reader could not have read for the item");
