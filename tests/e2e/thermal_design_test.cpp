@@ -159,9 +159,11 @@ TEST(ThermalDesign, ColdViscousOilIsFoundAtTheInletAndStepsDownBounded) {
     }
 }
 
-// A speed x load study with a VG 220 oil at a 20 C inlet: points that abort
-// from their own start are computed again from a converged neighbour's
-// temperature, and say so; the rest are those of `talwen thermal`.
+// A speed x load study with a VG 220 oil at a 20 C inlet: every point
+// completes from its own start (the light loads, where the step search alone
+// ends at ISOM, by Newton's method continuing it); a point that still had to
+// start from a converged neighbour's temperature says so and is the point of
+// `talwen thermal` with that start.
 TEST(ThermalDesign, StudyPointsStartFromAConvergedNeighbour) {
     WorkDir w;
     w.setName("PRZYKLAD");
@@ -186,8 +188,8 @@ TEST(ThermalDesign, StudyPointsStartFromAConvergedNeighbour) {
         EXPECT_EQ(q["effective_C"], p["effective_C"]);
         EXPECT_EQ(q["EPS"], p["EPS"]);
     }
-    EXPECT_GE(inherited, 1);
-    EXPECT_LE(failed, 6);  // of 60
+    EXPECT_EQ(inherited, 0);
+    EXPECT_EQ(failed, 0);  // of 60
 }
 
 }  // namespace
