@@ -775,6 +775,21 @@ PYBIND11_MODULE(_core, m) {
         },
         py::arg("size"));
     m.def("memory_limit", [] { return moduleContext().memoryLimit; });
+    // How every later calculation searches the equilibrium ("classic": the
+    // step search, continued by Newton's method where it has used its ISOM
+    // evaluations; "newton": Newton's method from the start position).
+    m.def(
+        "set_equilibrium",
+        [](const std::string& method) {
+            if (method != "classic" && method != "newton")
+                throw std::invalid_argument("equilibrium = '" + method + "': must be classic or newton");
+            moduleContext().equilibrium = method == "newton" ? talwen::analysis::EquilibriumMethod::Newton
+                                                              : talwen::analysis::EquilibriumMethod::Classic;
+        },
+        py::arg("method"));
+    m.def("equilibrium", [] {
+        return std::string(moduleContext().equilibrium == talwen::analysis::EquilibriumMethod::Newton ? "newton" : "classic");
+    });
     m.def("check_item", &checkItem, py::arg("label"), py::arg("key"), py::arg("value"),
           "Raises InputError for a value the reader could not have read for the item");
     m.def("check_samples", &checkSamples, py::arg("items"), py::arg("samples"), py::arg("label"));

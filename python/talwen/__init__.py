@@ -13,7 +13,7 @@ See docs/python.md.
 """
 
 from . import _core
-from ._core import InputError, InternalError, memory_limit, set_memory_limit
+from ._core import InputError, InternalError, equilibrium, memory_limit, set_equilibrium, set_memory_limit
 from .data_set import ITEMS, DataSet, read_data_set
 from .pictures import Picture
 from .results import OperatingPoint, Orbit, StudyList, SweepTable, ThermalState, Wedge
@@ -40,8 +40,10 @@ __all__ = [
     "Wedge",
     "coefficient_table",
     "compute",
+    "equilibrium",
     "memory_limit",
     "read_data_set",
+    "set_equilibrium",
     "set_memory_limit",
     "study",
     "sweep",

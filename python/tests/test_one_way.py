@@ -164,3 +164,26 @@ def test_every_result_records_how_it_ran(name, ds):
     assert isinstance(run["crews_stopped"], bool)
     assert run["node_updates"] > 0
     assert run["wall_time"] > 0
+
+
+def light_load(ds):
+    return ds.replace(WZ=500.0, OBR=9000.0)
+
+
+def test_a_light_load_is_found_by_either_search(ds):
+    # The step search alone ends at ISOM here (the classic run aborts); the
+    # module continues it by Newton's method, or starts with Newton's method.
+    continued = talwen.compute(light_load(ds))
+    talwen.set_equilibrium("newton")
+    try:
+        newton = talwen.compute(light_load(ds))
+    finally:
+        talwen.set_equilibrium("classic")
+    assert continued.eps == pytest.approx(newton.eps, abs=0.01)
+    assert 0 < newton.eps < 0.3
+
+
+def test_the_equilibrium_method_is_checked():
+    with pytest.raises(ValueError, match="must be classic or newton"):
+        talwen.set_equilibrium("steps")
+    assert talwen.equilibrium() == "classic"

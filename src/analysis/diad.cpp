@@ -1,11 +1,13 @@
 #include "analysis/diad.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "coefficients/coefficients.hpp"
 #include "dynamics/dynamics.hpp"
 #include "film/film.hpp"
 #include "model/constants.hpp"
+#include "analysis/newton_equilibrium.hpp"
 #include "analysis/wedge_solves.hpp"
 
 namespace talwen::analysis {
@@ -91,9 +93,10 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const Exec
 
     events.emit(IterationMapStarted{});
 
-    for (;;) {
-        // One evaluation of the film force at (EPS, GAM): the wedges' forces
-        // and events taken in wedge order, up to the first that stopped
+    // One evaluation of the film force at (EPS, GAM): the wedges' forces and
+    // events taken in wedge order, up to the first that stopped; the outcome
+    // of a stop, else Completed.
+    const auto evaluate = [&]() -> Outcome {
         WX = 0.0;
         WY = 0.0;
         out.floorInFinalFilm = false;
@@ -101,7 +104,7 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const Exec
             r.events.replay(events);
             out.nodeUpdates += r.nodeUpdates;
             if (r.floorReached) out.floorInFinalFilm = true;
-            if (!r.outcome.completed()) return stopped(out, solves, r.outcome, events);
+            if (!r.outcome.completed()) return r.outcome;
             WX = WX + r.WXL;
             WY = WY + r.WYL;
         }
@@ -116,18 +119,67 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const Exec
             // Every later step would be taken on a NaN or an infinity.
             Outcome o;
             o.status = Status::NonFiniteFilmForce;
-            return stopped(out, solves, o, events);
+            return o;
         }
+        return Outcome{};
+    };
+
+    EquilibriumSearch& search = out.search;
+    const bool newtonFirst = exec.equilibrium == EquilibriumMethod::Newton;
+    for (;;) {
+        if (const Outcome o = evaluate(); !o.completed()) return stopped(out, solves, o, events);
 
         // Equilibrium test and step
         if (SOZ == 0.0) break;
         const double EX = WZX + WX / AL4;
         const double EY = WZY + WY / AL4;
         if (std::fabs(EX) < SOZ * DOKW && std::fabs(EY) < SOZ * DOKW) break;
-        if (ISO > limits.equilibriumLimit) {
-            Outcome o;
-            o.status = Status::EquilibriumNotFound;
-            return stopped(out, solves, o, events);
+        if (newtonFirst || ISO > limits.equilibriumLimit) {
+            if (!newtonFirst && !exec.rescue) {
+                Outcome o;
+                o.status = Status::EquilibriumNotFound;
+                return stopped(out, solves, o, events);
+            }
+            // Newton's method from here: from the start position, or from the
+            // last point of the step search.
+            search.foundBy = newtonFirst ? EquilibriumFoundBy::Newton : EquilibriumFoundBy::Continued;
+            search.classicEvaluations = newtonFirst ? 0 : ISO;
+            const NewtonFilm film{
+                [&](double X, double Y) {
+                    EPS = std::sqrt(X * X + Y * Y);
+                    GAM = centreDirection(X, Y, GAM, DEG);
+                    ISO = ISO + 1;
+                    ForceImbalance e;
+                    e.outcome = evaluate();
+                    e.EX = WZX + WX / AL4;
+                    e.EY = WZY + WY / AL4;
+                    return e;
+                },
+                [&](Matrix2& J) {
+                    const std::vector<PerturbedWedge>& perturbed = solves.perturb();
+                    J = Matrix2{};
+                    for (const PerturbedWedge& p : perturbed) {
+                        out.nodeUpdates += p.nodeUpdates;
+                        if (!p.outcome.completed()) return p.outcome;
+                        for (std::size_t i = 0; i < 2; ++i)
+                            for (std::size_t j = 0; j < 2; ++j) J[i][j] += p.coefficients.stiffness[i][j] / AL4;
+                    }
+                    return Outcome{};
+                }};
+            ForceImbalance here;
+            here.EX = EX;
+            here.EY = EY;
+            const int budget = std::max(limits.equilibriumLimit, kNewtonEvaluations);
+            const NewtonEnd end = newtonEquilibrium(film, XC, YC, here, SOZ * DOKW, budget);
+            search.newtonEvaluations = ISO - search.classicEvaluations;
+            search.newtonSteps = end.steps;
+            if (!end.outcome.completed()) {
+                Outcome o = end.outcome;
+                o.newtonEvaluations = search.newtonEvaluations;
+                o.classicEvaluations = search.classicEvaluations;
+                return stopped(out, solves, o, events);
+            }
+            break;
         }
         const double SX = EX >= 0.0 ? 1.0 : -1.0;
         const double SY = EY >= 0.0 ? 1.0 : -1.0;
@@ -144,6 +196,7 @@ Equilibrium DIAD(const Derived& d, WorkArrays& wa, EventSink& events, const Exec
         GAM = centreDirection(XC, YC, GAM, DEG);
         ISO = ISO + 1;
     }
+    if (search.foundBy == EquilibriumFoundBy::Classic) search.classicEvaluations = ISO;
 
     // Results at the operating point
     FilmResults& film = out.film;

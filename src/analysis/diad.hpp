@@ -36,6 +36,7 @@ struct Equilibrium {
     double FI = 0;               // direction of the carried load [rad]
     double SO = 0;               // load number of the film force
     int ISO = 0;                 // film-force evaluations made
+    EquilibriumSearch search;    // how they were made: step search, Newton, both
     long long nodeUpdates = 0;   // node updates of all pressure solutions
     bool floorInFinalFilm = false;  // the film fell below HGR in the last evaluation
     SolveUse solveUse;           // the threads its pressure solutions ran on
@@ -43,7 +44,10 @@ struct Equilibrium {
     DynamicsResult dynamics;
 };
 
-// Searches the equilibrium from the start position of `d`, then computes
+// Searches the equilibrium from the start position of `d` (by the step
+// search, or by Newton's method when exec.equilibrium asks for it; with
+// exec.rescue, Newton's method goes on where the step search has used its
+// ISOM evaluations: newton_equilibrium.hpp), then computes
 // flows, friction, coefficients and dynamics there.
 //   reads   d
 //   writes  wa (on return P and H hold the operating point's fields)

@@ -69,6 +69,11 @@ private:
 // (--memory-limit, TALWEN_MEMORY_LIMIT, talwen.set_memory_limit): 4 GiB.
 inline constexpr std::uint64_t kDefaultMemoryLimit = std::uint64_t{4} << 30;
 
+// How a calculation searches the equilibrium of a fixed bore (diad.hpp):
+// the classic step search, or Newton's method on the film stiffness from the
+// start position.
+enum class EquilibriumMethod { Classic, Newton };
+
 // `done` of `total` calculations finished; called from any thread.
 using Progress = std::function<void(std::size_t done, std::size_t total)>;
 
@@ -90,6 +95,12 @@ using Progress = std::function<void(std::size_t done, std::size_t total)>;
 //   solverPath    the relaxation kernels; none: the widest the processor
 //                 runs.
 //   progress      called after each calculation of a command of several.
+//   equilibrium   how the equilibrium is searched (--equilibrium,
+//                 equilibrium=): the step search or Newton's method.
+//   rescue        when the step search has used its ISOM evaluations, the
+//                 Newton search goes on from its last point instead of
+//                 ending the calculation. Every command but the classic run
+//                 (which keeps its abort) has it.
 struct ExecutionContext {
     unsigned threads = 1;
     long long worthUpdates = 200000;
@@ -98,6 +109,8 @@ struct ExecutionContext {
     std::uint64_t memoryLimit = kDefaultMemoryLimit;
     std::optional<pressure::relaxation::Path> solverPath{};
     Progress progress{};
+    EquilibriumMethod equilibrium = EquilibriumMethod::Classic;
+    bool rescue = true;
 };
 
 // The cores this process may run on (its affinity mask: `taskset -c 0`

@@ -212,6 +212,7 @@ OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events, co
     op.FI = eq.FI;
     op.SO = eq.SO;
     op.evaluations = eq.ISO;
+    op.search = eq.search;
     op.nodeUpdates = eq.nodeUpdates;
     op.floorInFinalFilm = eq.floorInFinalFilm;
     op.solveUse = eq.solveUse;

@@ -66,6 +66,13 @@ void openReport(ReportFile& r, const fs::path& folder, const std::string& stem, 
 
 }  // namespace
 
+std::optional<std::string> equilibriumNote(const EquilibriumSearch& search) {
+    if (search.foundBy != EquilibriumFoundBy::Continued) return std::nullopt;
+    return "the equilibrium was found by Newton's method continuing the step search: " +
+           std::to_string(search.classicEvaluations) + " evaluations of the step search (ISO>ISOM), then " +
+           std::to_string(search.newtonEvaluations) + " of Newton's method";
+}
+
 std::optional<std::string> orbitNote(const DynamicsResult& d) {
     std::string names;
     const auto look = [&](const Orbit& o, const char* which) {
@@ -115,6 +122,7 @@ std::vector<std::string> runWarnings(const DataSet& ds, const OperatingPoint& po
     if (point.outcome.completed() && point.floorInFinalFilm) out.push_back(filmFloorWarning(ds));
     if (point.outcome.completed()) {
         if (const auto note = orbitNote(point.dynamics)) out.push_back(*note);
+        if (const auto note = equilibriumNote(point.search)) out.push_back(*note);
     }
     return out;
 }
@@ -128,7 +136,11 @@ int runClassic(const fs::path& workdir, std::ostream& console, std::ostream& err
         err << "talwen: " << e.what() << '\n';
         return kExitInputError;
     }
-    return runClassicNamed(workdir, name8, console, err, {}, exec);
+    // The classic run searches by steps alone and keeps its abort.
+    analysis::ExecutionContext classic = exec;
+    classic.equilibrium = analysis::EquilibriumMethod::Classic;
+    classic.rescue = false;
+    return runClassicNamed(workdir, name8, console, err, {}, classic);
 }
 
 int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostream& console,
@@ -198,6 +210,9 @@ int runClassicNamed(const fs::path& workdir, const std::string& name8, std::ostr
             err << "talwen: " << dataLabel << ": aborted: " << reason(point.outcome, point.derived) << '\n';
             if (observer) observer(ClassicOutcome{read.data, point});
             return kExitAborted;
+        }
+        if (const std::optional<std::string> note = equilibriumNote(point.search)) {
+            err << "talwen: note: " << dataLabel << ": " << *note << '\n';
         }
         explainDynamics(point.dynamics, dataLabel, err);
         if (point.floorInFinalFilm) {

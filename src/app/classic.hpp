@@ -51,6 +51,11 @@ std::string filmFloorWarning(const DataSet& ds);
 // machine-readable output.
 std::optional<std::string> orbitNote(const DynamicsResult& d);
 
+// A note when the equilibrium was found by Newton's method after the step
+// search used its ISOM evaluations (what each part took); none otherwise.
+// On standard error with the other notes and in machine-readable output.
+std::optional<std::string> equilibriumNote(const EquilibriumSearch& search);
+
 // The notes of a completed run on standard error ("talwen: note: LABEL:
 // ..."): what the reports print that is not finite although the run
 // completed, a stability limit that does not exist, roots the root finder

@@ -86,6 +86,8 @@ int commandLine(int argc, char** argv) {
 
     ReportOptions rep;
     CLI::App* reportCmd = addReportCommand(app, rep, memoryLimit);
+    std::string equilibrium;
+    for (CLI::App* cmd : {runCmd, sweepCmd, thermalCmd}) addEquilibriumOption(*cmd, equilibrium);
 
     try {
         app.parse(argc, argv);
@@ -95,6 +97,7 @@ int commandLine(int argc, char** argv) {
     }
 
     if (!memoryLimit.empty()) context.memoryLimit = input::parseMemorySize(memoryLimit);
+    if (!equilibrium.empty()) context.equilibrium = parseEquilibriumMethod(equilibrium);
     if (runCmd->parsed()) return runCommand(run, context, std::cout, std::cerr);
     if (thermalCmd->parsed()) return thermalCommand(thermalOptions, context, std::cout, std::cerr);
     if (newCmd->parsed()) return newCommand(nw, context, std::cout, std::cerr);

@@ -59,6 +59,19 @@ void addMemoryLimitOption(CLI::App& cmd, std::string& limit, const std::string& 
     cmd.add_option("--memory-limit", limit, help)->check(kMemorySize)->type_name("SIZE");
 }
 
+void addEquilibriumOption(CLI::App& cmd, std::string& method) {
+    cmd.add_option("--equilibrium", method,
+                   "How the equilibrium is searched: classic (the step search; where it has used its ISOM "
+                   "evaluations, Newton's method goes on from its last point) or newton (Newton's method on the "
+                   "film stiffness from the start position). Default: classic")
+        ->check(CLI::IsMember({"classic", "newton"}).description(""))
+        ->type_name("classic|newton");
+}
+
+analysis::EquilibriumMethod parseEquilibriumMethod(const std::string& method) {
+    return method == "newton" ? analysis::EquilibriumMethod::Newton : analysis::EquilibriumMethod::Classic;
+}
+
 bool accepted(std::ostream& err, const std::function<void()>& read, std::string_view prefix) {
     try {
         read();

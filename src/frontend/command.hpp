@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/execution.hpp"
 #include "model/results.hpp"
 #include "plots/plots.hpp"
 
@@ -28,6 +29,11 @@ void addDirectoryOption(CLI::App& cmd, std::string& directory, const std::string
 void addJobsOption(CLI::App& cmd, int& jobs, const std::string& help);
 // --memory-limit SIZE, read by input::parseMemorySize once the line is parsed.
 void addMemoryLimitOption(CLI::App& cmd, std::string& limit, const std::string& help);
+// --equilibrium classic|newton: how the equilibrium is searched (the step
+// search, which Newton's method continues where it has used its ISOM
+// evaluations, or Newton's method from the start).
+void addEquilibriumOption(CLI::App& cmd, std::string& method);
+analysis::EquilibriumMethod parseEquilibriumMethod(const std::string& method);
 // The help of --memory-limit of a command that computes one data set.
 inline constexpr const char* kOneDataSetMemoryHelp =
     "Refuse a data set whose grid arrays need more memory than SIZE (e.g. 512M, 8G; "

@@ -270,6 +270,13 @@ json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& op
           {"D22", W.damping[1][1]},
           {"PMAX", W.PMAX},
           {"HMIN", W.HMIN}}}};
+    if (op.search.foundBy != EquilibriumFoundBy::Classic) {
+        // Newton's method took part (the step search alone adds nothing here)
+        j["equilibrium"] = {{"found_by", name(op.search.foundBy)},
+                            {"classic_evaluations", op.search.classicEvaluations},
+                            {"newton_evaluations", op.search.newtonEvaluations},
+                            {"newton_steps", op.search.newtonSteps}};
+    }
     j["si"] = resultsJson(op.results);
     j["wedges"] = wedgesJson(op);
     j["dynamics"] = dynamicsJson(op.dynamics);

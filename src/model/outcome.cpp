@@ -28,9 +28,19 @@ std::string describe(const Outcome& o, const std::string& imax, const std::strin
                    " (film below HGRW on line " + std::to_string(o.line) +
                    "); give a smaller start EPS or another GAM (record A items 3 and 4)";
         case Status::EquilibriumNotFound:
-            return "no equilibrium within " + isom +
-                   " evaluations (ISO>ISOM); raise ISOM (record F item 5) or start nearer the operating "
-                   "point (EPS and GAM in record A)";
+            if (o.newtonEvaluations == 0) {
+                // The classic run: its step search alone. Neither more steps
+                // nor a nearer start help the step search at light loads.
+                return "no equilibrium within " + isom +
+                       " evaluations of the step search (ISO>ISOM); `talwen run` in this folder goes on from "
+                       "its last point by Newton's method on the film stiffness";
+            }
+            if (o.classicEvaluations > 0) {
+                return "no equilibrium: the step search used its " + isom + " evaluations and Newton's method " +
+                       std::to_string(o.newtonEvaluations) + " more from its last point without balancing the load";
+            }
+            return "no equilibrium within " + std::to_string(o.newtonEvaluations) +
+                   " evaluations of Newton's method from the start position";
         case Status::StaticSolverLimit:
             return "static pressure solver did not converge" + inWedge(o) + " within " + imax +
                    " sweeps at each of 4 relaxation factors (IP=IMAX in SOR); raise IMAX (record F item 3) "

@@ -37,6 +37,11 @@ struct Outcome {
     int sweeps = 0;      // sweeps of the pressure solution that stopped
     int retries = 0;     // relaxation factors tried after the first (SOR)
     int iterations = 0;  // equilibrium iterations made (ISO)
+    // EquilibriumNotFound after Newton's method: the evaluations of the step
+    // search before it (0: Newton from the start) and of Newton's method
+    // (0: the step search alone).
+    int classicEvaluations = 0;
+    int newtonEvaluations = 0;
     int code = 0;        // IER of the root finder
     const char* quantity = nullptr;  // the result that is not finite (NonFiniteResult)
     // Tilting pads: the pad whose calculation stopped (0: none or the

@@ -127,6 +127,36 @@ inline SolveUse combined(const SolveUse& a, const SolveUse& b) {
                     a.largestCrew > b.largestCrew ? a.largestCrew : b.largestCrew, a.crewsStopped || b.crewsStopped};
 }
 
+// How the equilibrium of a fixed bore was searched (analysis/diad.hpp):
+//   Classic    the step search alone
+//   Continued  the step search used its ISOM evaluations; the Newton search
+//              went on from its last point and found the equilibrium
+//   Newton     the Newton search from the start position
+enum class EquilibriumFoundBy { Classic, Continued, Newton };
+
+// What the search took: the step search's evaluations and the Newton
+// search's (its film-force evaluations; each Newton step also solves the
+// perturbations of the stiffness once).
+struct EquilibriumSearch {
+    EquilibriumFoundBy foundBy = EquilibriumFoundBy::Classic;
+    int classicEvaluations = 0;
+    int newtonEvaluations = 0;
+    int newtonSteps = 0;  // stiffness solutions made for the Newton steps
+};
+
+// "classic", "continued" or "newton".
+inline const char* name(EquilibriumFoundBy how) {
+    switch (how) {
+        case EquilibriumFoundBy::Continued:
+            return "continued";
+        case EquilibriumFoundBy::Newton:
+            return "newton";
+        case EquilibriumFoundBy::Classic:
+            break;
+    }
+    return "classic";
+}
+
 struct TiltingPadPoint;
 
 // Everything one operating-point calculation yields.
@@ -138,6 +168,7 @@ struct OperatingPoint {
     double FI = 0;               // direction of the carried load [rad]
     double SO = 0;               // load number of the film force
     int evaluations = 0;         // film-force evaluations made (ISO)
+    EquilibriumSearch search;    // how the equilibrium was searched (fixed bores)
     long long nodeUpdates = 0;   // node updates of all pressure solutions
     bool floorInFinalFilm = false;  // the film fell below HGR in the final evaluation
     SolveUse solveUse;           // the threads its pressure solutions ran on

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/diad.hpp"
+#include "analysis/execution.hpp"
 #include "model/data_set.hpp"
 #include "model/events.hpp"
 #include "analysis/operating_point.hpp"
@@ -56,16 +57,23 @@ struct Captured {
     OperatingPoint r;
 };
 
-Captured compute(const DataSet& d) {
+// The classic run's search: the step search alone, with its abort.
+analysis::ExecutionContext classicSearch() {
+    analysis::ExecutionContext exec;
+    exec.rescue = false;
+    return exec;
+}
+
+Captured compute(const DataSet& d, const analysis::ExecutionContext& exec = classicSearch()) {
     Captured c;
     report::ClassicRenderer events(c.log, d.IDRUK != 0);
-    c.r = analysis::computeOperatingPoint(d, events);
+    c.r = analysis::computeOperatingPoint(d, events, exec);
     return c;
 }
 
-OperatingPoint quietly(const DataSet& d) {
+OperatingPoint quietly(const DataSet& d, const analysis::ExecutionContext& exec = classicSearch()) {
     NullEvents quiet;
-    return analysis::computeOperatingPoint(d, quiet);
+    return analysis::computeOperatingPoint(d, quiet, exec);
 }
 
 int countLines(const std::string& text, const std::string& what) {
@@ -175,6 +183,128 @@ TEST(DIAD, FirstStepsWalkTheFullStepUntilASignChange) {
             found = found || std::fabs(std::hypot(x0 + 0.05 * sx, y0 + 0.05 * sy) - eps2) < 6e-5;
     EXPECT_TRUE(found) << log.consoleText;
 }
+
+analysis::ExecutionContext withMethod(analysis::EquilibriumMethod method, bool rescue) {
+    analysis::ExecutionContext exec;
+    exec.equilibrium = method;
+    exec.rescue = rescue;
+    return exec;
+}
+
+// The film force of a completed point balances the load within DOKW in
+// each component (the classic measure), in newtons.
+void expectBalanced(const DataSet& d, const OperatingPoint& r) {
+    ASSERT_TRUE(r.outcome.completed()) << reason(r.outcome);
+    const double a = d.ALFW * PI / 180;
+    const double tolerance = d.WZ * d.DOKW;
+    EXPECT_LT(std::fabs(r.results.forceX + d.WZ * std::cos(a)), tolerance);
+    EXPECT_LT(std::fabs(r.results.forceY + d.WZ * std::sin(a)), tolerance);
+}
+
+// Light loads at which the step search spirals until ISOM.
+struct LightLoad {
+    std::string name;
+    double WZ, OBR;
+};
+
+void PrintTo(const LightLoad& c, std::ostream* os) { *os << c.name; }
+
+class LightLoads : public ::testing::TestWithParam<LightLoad> {
+protected:
+    DataSet data() const {
+        DataSet d = smallBearing();
+        d.WZ = GetParam().WZ;
+        d.OBR = GetParam().OBR;
+        d.IDRUK = 0;
+        return d;
+    }
+};
+
+TEST_P(LightLoads, TheStepSearchAloneEndsAtISOM) {
+    const OperatingPoint r = quietly(data());
+    EXPECT_EQ(r.outcome.status, Status::EquilibriumNotFound);
+    EXPECT_EQ(r.evaluations, data().ISOM + 1);
+    // and its reason names what finds it
+    EXPECT_NE(reason(r.outcome).find("`talwen run`"), std::string::npos) << reason(r.outcome);
+}
+
+TEST_P(LightLoads, NewtonContinuesTheStepSearchToTheEquilibrium) {
+    const DataSet d = data();
+    const Captured c = compute(d, withMethod(analysis::EquilibriumMethod::Classic, true));
+    const OperatingPoint& r = c.r;
+    expectBalanced(d, r);
+    EXPECT_EQ(r.search.foundBy, EquilibriumFoundBy::Continued);
+    EXPECT_EQ(r.search.classicEvaluations, d.ISOM + 1);
+    EXPECT_GT(r.search.newtonEvaluations, 0);
+    EXPECT_LE(r.search.newtonEvaluations, 20);
+    EXPECT_EQ(r.evaluations, r.search.classicEvaluations + r.search.newtonEvaluations);
+    // every evaluation has its line in the iteration map, numbered on
+    EXPECT_EQ(countLines(c.log.consoleText, " ISO="), r.evaluations);
+    EXPECT_GT(r.results.eps, 0.0);
+    EXPECT_LT(r.results.eps, 0.5);
+}
+
+TEST_P(LightLoads, NewtonFromTheStartFindsTheSamePoint) {
+    const DataSet d = data();
+    const OperatingPoint continued = quietly(d, withMethod(analysis::EquilibriumMethod::Classic, true));
+    const OperatingPoint newton = quietly(d, withMethod(analysis::EquilibriumMethod::Newton, false));
+    expectBalanced(d, newton);
+    EXPECT_EQ(newton.search.foundBy, EquilibriumFoundBy::Newton);
+    EXPECT_EQ(newton.search.classicEvaluations, 0);
+    EXPECT_LE(newton.evaluations, 20);
+    EXPECT_NEAR(newton.results.eps, continued.results.eps, 0.01);
+    EXPECT_NEAR(newton.results.gamDeg, continued.results.gamDeg, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallBearing, LightLoads,
+                         ::testing::Values(LightLoad{"W500N_3000rpm", 500, 3000}, LightLoad{"W500N_9000rpm", 500, 9000},
+                                           LightLoad{"W200N_6000rpm", 200, 6000}),
+                         [](const ::testing::TestParamInfo<LightLoad>& i) { return i.param.name; });
+
+// Where the step search converges, the rescue changes nothing, and Newton
+// from the start agrees with it within the tolerance.
+struct Converging {
+    std::string name;
+    double WZ, OBR;
+};
+
+void PrintTo(const Converging& c, std::ostream* os) { *os << c.name; }
+
+class ConvergingCases : public ::testing::TestWithParam<Converging> {};
+
+TEST_P(ConvergingCases, NewtonAgreesWithTheStepSearch) {
+    DataSet d = smallBearing();
+    d.WZ = GetParam().WZ;
+    d.OBR = GetParam().OBR;
+    d.IDRUK = 0;
+    const OperatingPoint classic = quietly(d);
+    const OperatingPoint rescued = quietly(d, withMethod(analysis::EquilibriumMethod::Classic, true));
+    const OperatingPoint newton = quietly(d, withMethod(analysis::EquilibriumMethod::Newton, true));
+    expectBalanced(d, classic);
+    expectBalanced(d, newton);
+    EXPECT_EQ(rescued.search.foundBy, EquilibriumFoundBy::Classic);
+    EXPECT_EQ(rescued.evaluations, classic.evaluations);
+    EXPECT_EQ(rescued.results.eps, classic.results.eps);
+    EXPECT_EQ(rescued.results.powerLoss, classic.results.powerLoss);
+    EXPECT_LT(newton.evaluations, classic.evaluations);
+    // Both balance the load within DOKW: their positions differ by no more
+    // than the film's compliance turns twice the tolerance into.
+    const Matrix2& K = classic.results.stiffness;  // [N/m]
+    const double det = K[0][0] * K[1][1] - K[0][1] * K[1][0];
+    const double compliance = (std::fabs(K[0][0]) + std::fabs(K[0][1]) + std::fabs(K[1][0]) +
+                               std::fabs(K[1][1])) / std::fabs(det);  // [m/N], a bound of |K^-1|
+    const double apart = 2.0 * 2.0 * d.WZ * d.DOKW * compliance / d.CR;  // [CR], with room for the curvature
+    const double xc = classic.results.eps * std::cos(classic.GAM), yc = classic.results.eps * std::sin(classic.GAM);
+    const double xn = newton.results.eps * std::cos(newton.GAM), yn = newton.results.eps * std::sin(newton.GAM);
+    EXPECT_LT(std::hypot(xn - xc, yn - yc), apart);
+    EXPECT_NEAR(newton.results.powerLoss, classic.results.powerLoss, 0.01 * classic.results.powerLoss);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallBearing, ConvergingCases,
+                         ::testing::Values(Converging{"W5000N_3000rpm", 5000, 3000},
+                                           Converging{"W20000N_3000rpm", 20000, 3000},
+                                           Converging{"W5000N_1000rpm", 5000, 1000}),
+                         [](const ::testing::TestParamInfo<Converging>& i) { return i.param.name; });
 
 struct Direction {
     double WX, WY, FIdeg;

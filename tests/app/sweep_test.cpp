@@ -109,7 +109,7 @@ TEST(SweepPoint, ALoadBeyondTheIterationLimitIsAbortedWithTheReason) {
     EXPECT_FALSE(p.completed);
     EXPECT_EQ(p.speed, 3000.0);
     EXPECT_EQ(p.status,
-              "aborted: no equilibrium within ISOM = 300 evaluations (ISO>ISOM); raise ISOM (record F item 5) or start nearer the operating point (EPS and GAM in record A)");
+              "aborted: no equilibrium: the step search used its ISOM = 300 evaluations and Newton's method 300 more from its last point without balancing the load");
 }
 
 TEST(SweepPoint, EqualsTheOperatingPointOfTheEditedDataSet) {

@@ -133,7 +133,7 @@ TEST(Sweep, AnAbortedPointShowsItsReasonAndTheOtherPointsComplete) {
     const auto rows = readCsv(wd.root() / "load.csv");
     ASSERT_EQ(rows.size(), 3u);
     const std::string reason =
-        "aborted: no equilibrium within ISOM = 300 evaluations (ISO>ISOM); raise ISOM (record F item 5) or start nearer the operating point (EPS and GAM in record A)";
+        "aborted: no equilibrium: the step search used its ISOM = 300 evaluations and Newton's method 300 more from its last point without balancing the load";
     EXPECT_EQ(rows[2]["status"], reason);
     EXPECT_EQ(rows[2].values.size(), rows[2].header.size());
     for (const char* k : {"EPS", "PMAX_Pa", "C11_N_m", "OMEGAGR_rad_s"}) EXPECT_EQ(rows[2][k], "") << k;

@@ -126,10 +126,11 @@ TEST(ThermalDesign, EffectiveTemperatureRisesWithLoad) {
     }
 }
 
-// The example at 12000 rpm with VG 320 and a 20 C inlet: the point at the
-// inlet temperature aborts (no equilibrium within ISOM), the command tries
-// again warmer; a start far above the solution steps down by bounded steps.
-TEST(ThermalDesign, ColdViscousOilRetriesWarmerAndStepsDownBounded) {
+// The example at 12000 rpm with VG 320 and a 20 C inlet: the step search
+// alone finds no equilibrium at the inlet temperature (a light load for so
+// viscous an oil); Newton's method continuing it does, so the first point
+// completes; a start far above the solution steps down by bounded steps.
+TEST(ThermalDesign, ColdViscousOilIsFoundAtTheInletAndStepsDownBounded) {
     WorkDir w;
     w.setName("PRZYKLAD");
     std::string text = readFile(fs::path(TALWEN_TEST_DATA) / ".." / ".." / "examples" / "DAN" / "PRZYKLAD.DAN");
@@ -144,7 +145,7 @@ TEST(ThermalDesign, ColdViscousOilRetriesWarmerAndStepsDownBounded) {
             const json th = json::parse(readFile(w.root() / "out.json"))["thermal"];
             const json& h = th["history"];
             if (start.empty()) {
-                EXPECT_EQ(h[0]["completed"], false);  // the inlet temperature: aborted
+                EXPECT_EQ(h[0]["completed"], true);  // the inlet temperature: found by the continuation
                 effective = th["effective_C"];
             } else {
                 EXPECT_NEAR(th["effective_C"].get<double>(), effective, 0.5) << balance << start;
@@ -158,9 +159,11 @@ TEST(ThermalDesign, ColdViscousOilRetriesWarmerAndStepsDownBounded) {
     }
 }
 
-// A speed x load study with a VG 220 oil at a 20 C inlet: points that abort
-// from their own start are computed again from a converged neighbour's
-// temperature, and say so; the rest are those of `talwen thermal`.
+// A speed x load study with a VG 220 oil at a 20 C inlet: every point
+// completes from its own start (the light loads, where the step search alone
+// ends at ISOM, by Newton's method continuing it); a point that still had to
+// start from a converged neighbour's temperature says so and is the point of
+// `talwen thermal` with that start.
 TEST(ThermalDesign, StudyPointsStartFromAConvergedNeighbour) {
     WorkDir w;
     w.setName("PRZYKLAD");
@@ -185,8 +188,8 @@ TEST(ThermalDesign, StudyPointsStartFromAConvergedNeighbour) {
         EXPECT_EQ(q["effective_C"], p["effective_C"]);
         EXPECT_EQ(q["EPS"], p["EPS"]);
     }
-    EXPECT_GE(inherited, 1);
-    EXPECT_LE(failed, 6);  // of 60
+    EXPECT_EQ(inherited, 0);
+    EXPECT_EQ(failed, 0);  // of 60
 }
 
 }  // namespace
