@@ -10,6 +10,7 @@
 #include "model/tilting_pad_results.hpp"
 #include "film/film.hpp"
 #include "film/viscosity.hpp"
+#include "model/bearing_type.hpp"
 #include "model/constants.hpp"
 #include "model/work_arrays.hpp"
 
@@ -195,13 +196,7 @@ OperatingPoint tiltingPadOperatingPoint(const DataSet& ds, EventSink& events, co
     return op;
 }
 
-}  // namespace
-
-OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events, const ExecutionContext& exec) {
-    DataSet ds = input;
-    if (ds.ILEP != 0) ds.ETA = film::LEPFUN(ds.TEMP, ds.ILEP);
-    if (ds.LKL == 0 && ds.NPAD >= 1) return tiltingPadOperatingPoint(ds, events, exec);
-
+OperatingPoint fixedBoreOperatingPoint(const DataSet& ds, EventSink& events, const ExecutionContext& exec) {
     OperatingPoint op;
     op.derived = derive(ds);
     WorkArrays wa(op.derived.grid);
@@ -231,6 +226,18 @@ OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events, co
     }
     events.emit(CalculationCompleted{});
     return op;
+}
+
+// How each bearing type finds its operating point.
+constexpr ByBearingType<OperatingPoint (*)(const DataSet&, EventSink&, const ExecutionContext&)> kOperatingPoint{
+    {fixedBoreOperatingPoint, tiltingPadOperatingPoint}};
+
+}  // namespace
+
+OperatingPoint computeOperatingPoint(const DataSet& input, EventSink& events, const ExecutionContext& exec) {
+    DataSet ds = input;
+    if (ds.ILEP != 0) ds.ETA = film::LEPFUN(ds.TEMP, ds.ILEP);
+    return kOperatingPoint[ds](ds, events, exec);
 }
 
 }  // namespace talwen::analysis

@@ -2,6 +2,7 @@
 
 #include "model/tilting_pad_results.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -14,7 +15,9 @@
 #include "io/atomic_file.hpp"
 #include "io/input_error.hpp"
 #include "frontend/columns.hpp"
+#include "model/bearing_type.hpp"
 #include "model/constants.hpp"
+#include "model/items.hpp"
 #include "model/names.hpp"
 
 namespace talwen::frontend {
@@ -105,44 +108,56 @@ json resultsJson(const OperatingResults& r) {
     return j;
 }
 
+json valueJson(const DataSet& ds, const items::Ref& ref) {
+    const double v = items::get(ds, ref);
+    return ref.item->integer ? json(static_cast<int>(v)) : json(v);
+}
+
+// One wedge's (pad's) items of the records `records`, by their JSON keys;
+// an item of an optional record only when it differs from what leaving the
+// record out means.
+json entryJson(const DataSet& ds, std::string_view records, int entry) {
+    json o = json::object();
+    for (const items::Item& item : items::all()) {
+        if (records.find(item.record) == std::string_view::npos) continue;
+        const items::Ref ref{&item, entry};
+        if (item.optional && items::get(ds, ref) == item.fallback) continue;
+        o[std::string(item.json)] = valueJson(ds, ref);
+    }
+    return o;
+}
+
+json entriesJson(const DataSet& ds, std::string_view records, int count) {
+    json list = json::array();
+    for (int k = 1; k <= count; ++k) list.push_back(entryJson(ds, records, k));
+    return list;
+}
+
 }  // namespace
 
+// The items of the records every bearing has, in the order of the records;
+// the wedges as a list where their records come.
 json dataSetJson(const DataSet& ds) {
-    json wedges = json::array();
-    for (int k = 1; k <= ds.LKL && k <= 4; ++k) {
-        const auto K = static_cast<std::size_t>(k);
-        wedges.push_back({{"FIPW_deg", ds.FIPW[K]},
-                          {"FIKW_deg", ds.FIKW[K]},
-                          {"XSW", ds.XSW[K]},
-                          {"YSW", ds.YSW[K]},
-                          {"NPFI", ds.NPFI[K]}});
+    json j = json::object();
+    for (const items::Item& item : items::all()) {
+        if (item.record > 'H') break;
+        if (item.perWedge) {
+            if (!j.contains("wedges")) j["wedges"] = entriesJson(ds, "CDE", items::count(ds, item));
+            continue;
+        }
+        j[std::string(item.json)] = valueJson(ds, {&item, 0});
     }
-    return json{{"WZ_N", ds.WZ},       {"ALFW_deg", ds.ALFW}, {"EPS", ds.EPS},     {"GAM_deg", ds.GAM},
-                {"TEMP_C", ds.TEMP},   {"ETA_Pa_s", ds.ETA},  {"ILEP", ds.ILEP},   {"OBR_rpm", ds.OBR},
-                {"D_m", ds.D},         {"L_m", ds.L},         {"BR_m", ds.BR},     {"CR_m", ds.CR},
-                {"LKL", ds.LKL},       {"wedges", wedges},    {"NPZ", ds.NPZ},     {"TOL", ds.TOL},
-                {"IMAX", ds.IMAX},     {"DOKW", ds.DOKW},     {"ISOM", ds.ISOM},   {"DXY0", ds.DXY0},
-                {"IDRUK", ds.IDRUK},   {"PZW_Pa", ds.PZW},    {"RO_kg_m3", ds.RO}, {"KPAR", ds.KPAR},
-                {"HGRW_m", ds.HGRW},   {"RA", ds.RA},         {"RB", ds.RB},       {"KOM", ds.KOM},
-                {"KLA", ds.KLA},       {"FIO_deg", ds.FIO},   {"RG", ds.RG},       {"MI", ds.MI}};
+    return j;
 }
 
 namespace {
 
-// The pads block of a tilting-pad bearing, as read.
-json padsInputJson(const DataSet& ds) {
-    json pads = json::array();
-    for (int k = 1; k <= ds.NPAD && k <= kMaxPads; ++k) {
-        const auto K = static_cast<std::size_t>(k);
-        pads.push_back({{"PADARC_deg", ds.PADARC[K]},
-                        {"PIVOT_deg", ds.PIVOT[K]},
-                        {"POFF", ds.POFF[K]},
-                        {"PRELD", ds.PRELD[K]},
-                        {"PADJ_kg_m2", ds.PADJ[K]},
-                        {"NPFIP", ds.NPFIP[K]}});
-        if (ds.PIVK[K] != 0.0) pads.back()["PIVK_N_m"] = ds.PIVK[K];
-    }
-    return pads;
+// The inputs of a tilting-pad bearing beyond the common ones: records I,
+// and the pads (records J, K) as a list.
+void padsInputJson(json& input, const DataSet& ds) {
+    for (const items::Item& item : items::all())
+        if (item.record == 'I') input[std::string(item.json)] = valueJson(ds, {&item, 0});
+    input["pads"] = entriesJson(ds, "JK", std::clamp(ds.NPAD, 0, kMaxPads));
 }
 
 json matrixJson(const SquareMatrix& m) {
@@ -222,6 +237,19 @@ void addTiltingPads(json& j, const TiltingPadPoint& p) {
     }
 }
 
+void noInput(json&, const DataSet&) {}
+void noResults(json&, const OperatingPoint&) {}
+void padResults(json& j, const OperatingPoint& op) {
+    if (op.tiltingPads) addTiltingPads(j, *op.tiltingPads);
+}
+
+// What each bearing type adds to the inputs and to the results of a run.
+struct TypeJson {
+    void (*input)(json&, const DataSet&);
+    void (*results)(json&, const OperatingPoint&);
+};
+constexpr ByBearingType<TypeJson> kTypeJson{{TypeJson{noInput, noResults}, TypeJson{padsInputJson, padResults}}};
+
 }  // namespace
 
 json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& op) {
@@ -230,11 +258,7 @@ json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& op
            {"status", completed ? std::string(sweep::kCompleted) : "aborted: " + reason(op.outcome, op.derived)},
            {"warnings", runWarnings(ds, op)},
            {"input", dataSetJson(ds)}};
-    if (ds.NPAD >= 1 && ds.LKL == 0) {
-        j["input"]["NPAD"] = ds.NPAD;
-        j["input"]["WHIRL"] = ds.WHIRL;
-        j["input"]["pads"] = padsInputJson(ds);
-    }
+    kTypeJson[ds].input(j["input"], ds);
     if (!completed) return j;
     const FilmResults& W = op.film;
     const Derived& d = op.derived;
@@ -280,7 +304,7 @@ json runJson(std::string_view name8, const DataSet& ds, const OperatingPoint& op
     j["si"] = resultsJson(op.results);
     j["wedges"] = wedgesJson(op);
     j["dynamics"] = dynamicsJson(op.dynamics);
-    if (op.tiltingPads) addTiltingPads(j, *op.tiltingPads);
+    kTypeJson[ds].results(j, op);
     return j;
 }
 

@@ -10,6 +10,7 @@
 #include "io/item_values.hpp"
 #include "io/memory.hpp"
 #include "io/text.hpp"
+#include "model/bearing_type.hpp"
 #include "model/constants.hpp"
 #include "model/derived.hpp"
 #include "model/items.hpp"
@@ -20,6 +21,33 @@ namespace talwen::input {
 namespace {
 
 std::string indexed(std::string_view name, int k) { return std::string(name) + "(" + std::to_string(k) + ")"; }
+
+// The accepted range the registry gives one value, for a bearing of that type.
+void checkRange(const DataSet& ds, std::string_view label, const items::Ref& ref, BearingType type) {
+    const items::Range& r = ref.item->range;
+    if (!r.checked() || (r.applies == items::Applies::TiltingPads && type != BearingType::TiltingPads)) return;
+    const double v = items::get(ds, ref);
+    if (r.accepts(v)) return;
+    const std::string shown = ref.item->integer ? std::to_string(static_cast<int>(v)) : shortestNumber(v);
+    throw InputError(itemPlace(label, ref) + " = " + shown + ": " + std::string(r.why));
+}
+
+// The ranges of every value of the records `records`, record by record.
+void checkRanges(const DataSet& ds, std::string_view label, std::string_view records, BearingType type) {
+    for (const char record : records) {
+        int entries = 0;
+        for (const items::Item& i : items::all())
+            if (i.record == record) entries = items::count(ds, i);
+        items::forEachInRecord(record, entries, [&](const items::Ref& ref) { checkRange(ds, label, ref, type); });
+    }
+}
+
+// The ranges of one wedge's (pad's) values of the records `records`.
+void checkEntryRanges(const DataSet& ds, std::string_view label, std::string_view records, int entry,
+                      BearingType type) {
+    for (const items::Item& i : items::all())
+        if (records.find(i.record) != std::string_view::npos) checkRange(ds, label, {&i, entry}, type);
+}
 
 // The axial length of the supply grooves lies within the bush.
 void checkGroove(const DataSet& ds, std::string_view label) {
@@ -149,44 +177,22 @@ void checkPads(const DataSet& ds, std::string_view label) {
         throw InputError(std::string(label) + ": record J item " + std::to_string(6 * (k - 1) + item) + " (" +
                          indexed(name, k) + ") = " + value + ": " + std::string(why));
     };
-    if (!(ds.WHIRL >= 0.0) || !std::isfinite(ds.WHIRL)) {
-        throw InputError(std::string(label) + ": record I item 2 (WHIRL) = " + shortestNumber(ds.WHIRL) +
-                         ": the whirl frequency ratio must be 0 or more");
-    }
+    checkRanges(ds, label, "I", BearingType::TiltingPads);
     double total = 0.0;
     for (int k = 1; k <= ds.NPAD; ++k) {
+        checkEntryRanges(ds, label, "JK", k, BearingType::TiltingPads);
         const double arc = at(ds.PADARC, k);
-        if (!(arc > 0.0 && arc < 360.0)) refuse(k, 1, "PADARC", shortestNumber(arc), "the arc must lie within 0 .. 360 deg");
         if (!(arc > kAngleTolerance)) {
             refuse(k, 1, "PADARC", shortestNumber(arc), "a pad must span more than " + shortestNumber(kAngleTolerance) + " deg");
         }
         total += arc;
-        const double pivot = at(ds.PIVOT, k);
-        if (!(std::fabs(pivot) <= 720.0)) refuse(k, 2, "PIVOT", shortestNumber(pivot), "angles must lie within -720 .. 720 deg");
-        const double off = at(ds.POFF, k);
-        if (!(off >= 0.0 && off <= 1.0)) {
-            refuse(k, 3, "POFF", shortestNumber(off), "the pivot offset is a fraction of the arc from the leading edge: 0 .. 1");
-        }
-        const double m = at(ds.PRELD, k);
-        if (!(m >= 0.0 && m < 1.0)) refuse(k, 4, "PRELD", shortestNumber(m), "the preload must lie within 0 .. 1 (1 excluded)");
-        const double J = at(ds.PADJ, k);
-        if (!(J >= 0.0) || !std::isfinite(J)) refuse(k, 5, "PADJ", shortestNumber(J), "the moment of inertia must be 0 or more");
         const int n = ds.NPFIP[static_cast<std::size_t>(k)];
-        if (n < 2 || n % 2 != 0) {
-            refuse(k, 6, "NPFIP", std::to_string(n),
-                   "must be an even number of at least 2 (Simpson's rule needs an even number of intervals)");
-        }
         if (n > kMaxGridIntervals) refuse(k, 6, "NPFIP", std::to_string(n), "more grid intervals than can be computed");
-        const double leading = pivot - off * arc;
+        const double leading = at(ds.PIVOT, k) - at(ds.POFF, k) * arc;
         if (!linesApart(leading, leading + arc, n)) {
             refuse(k, 1, "PADARC", shortestNumber(arc),
                    "the arc is too narrow for its " + std::to_string(n) + " grid intervals (" + indexed("NPFIP", k) +
                        "): its grid lines would fall on one angle");
-        }
-        const double spring = at(ds.PIVK, k);
-        if (!(spring >= 0.0) || !std::isfinite(spring)) {
-            throw InputError(std::string(label) + ": record K item " + std::to_string(k) + " (" + indexed("PIVK", k) +
-                             ") = " + shortestNumber(spring) + ": the pivot stiffness must be 0 (rigid) or more");
         }
     }
     if (total > 360.0 + 1e-9) {
@@ -282,11 +288,8 @@ void checkDerived(const DataSet& input, std::string_view label) {
 static void checkReadableValues(const DataSet& ds, std::string_view label) {
     for (const items::Item& item : items::all()) {
         if (item.integer) continue;
-        const int count = item.perWedge ? std::clamp(ds.LKL, 0, kMaxWedges)
-                          : item.perPad ? std::clamp(ds.NPAD, 0, kMaxPads)
-                                        : 1;
-        for (int k = 1; k <= count; ++k) {
-            const items::Ref ref{&item, item.perWedge || item.perPad ? k : 0};
+        for (int k = 1; k <= items::count(ds, item); ++k) {
+            const items::Ref ref{&item, item.indexed() ? k : 0};
             checkItemValue(label, ref, items::get(ds, ref));
         }
     }
@@ -299,78 +302,35 @@ void validateTiltingPads(const DataSet& ds, std::string_view label) {
         throw InputError(std::string(label) + ": record " + record + " item " + std::to_string(item) + " (" + name +
                          ") = " + value + ": " + std::string(why));
     };
-    const auto positive = [&](char record, int item, const std::string& name, double v) {
-        if (!(v > 0)) refuse(record, item, name, shortestNumber(v), "must be greater than 0");
-    };
-    if (ds.LKL != 0 || ds.NPAD < 1 || ds.NPAD > kMaxPads) {
+    if (bearingTypeOf(ds) != BearingType::TiltingPads || ds.NPAD > kMaxPads) {
         throw InputError(std::string(label) + ": not a tilting-pad bearing: it needs LKL = 0 (record B item 6) and "
                          "1 .. " + std::to_string(kMaxPads) + " pads in the block after record H");
     }
     if (ds.ILEP == 0) {
-        positive('A', 6, "ETA", ds.ETA);
+        if (!(ds.ETA > 0)) refuse('A', 6, "ETA", shortestNumber(ds.ETA), "must be greater than 0");
     } else if (!(ds.TEMP > 0) || !(film::LEPFUN(ds.TEMP, ds.ILEP) > 0)) {
         refuse('A', 5, "TEMP", shortestNumber(ds.TEMP), "the oil law gives no positive viscosity at this temperature");
     }
-    positive('B', 1, "OBR", ds.OBR);
-    positive('B', 2, "D", ds.D);
-    positive('B', 3, "L", ds.L);
-    positive('B', 5, "CR", ds.CR);
-    if (ds.NPZ < 2 || ds.NPZ % 2 != 0 || ds.NPZ > kMaxGridIntervals) {
+    checkRanges(ds, label, "B", BearingType::TiltingPads);
+    if (ds.NPZ > kMaxGridIntervals) {
         refuse('F', 1, "NPZ", std::to_string(ds.NPZ),
                "must be an even number of at least 2 (Simpson's rule needs an even number of intervals)");
     }
-    positive('F', 2, "TOL", ds.TOL);
-    if (ds.IMAX < 2) refuse('F', 3, "IMAX", std::to_string(ds.IMAX), "must be at least 2");
-    positive('F', 4, "DOKW", ds.DOKW);
-    positive('G', 4, "HGRW", ds.HGRW);
+    checkRanges(ds, label, "FG", BearingType::TiltingPads);
     checkPads(ds, label);
     checkDerived(ds, label);
 }
 
-void validate(const DataSet& ds, std::string_view label) {
+namespace {
+
+// A fixed bore: its wedges one after another around the bore, each with an
+// even grid, and a groove within the bush.
+void validateFixedBore(const DataSet& ds, std::string_view label) {
     const auto refuse = [&](char record, int item, const std::string& name, const std::string& value,
                             std::string_view why) {
         throw InputError(std::string(label) + ": record " + record + " item " + std::to_string(item) + " (" + name +
                          ") = " + value + ": " + std::string(why));
     };
-    const auto positive = [&](char record, int item, const std::string& name, double v) {
-        if (!(v > 0)) refuse(record, item, name, shortestNumber(v), "must be greater than 0");
-    };
-    // Simpson's rule over the grid lines needs an even number of intervals.
-    const auto evenIntervals = [&](char record, int item, const std::string& name, int v) {
-        if (v < 2 || v % 2 != 0) {
-            refuse(record, item, name, std::to_string(v),
-                   "must be an even number of at least 2 (Simpson's rule needs an even number of intervals)");
-        }
-    };
-
-    checkReadableValues(ds, label);
-
-    if (ds.ILEP == 0) {
-        positive('A', 6, "ETA", ds.ETA);
-    } else {
-        if (!(ds.TEMP > 0)) {
-            refuse('A', 5, "TEMP", shortestNumber(ds.TEMP),
-                   "must be greater than 0 C when the viscosity comes from the oil law (ILEP = " +
-                       std::to_string(ds.ILEP) + ")");
-        }
-        const double eta = film::LEPFUN(ds.TEMP, ds.ILEP);
-        if (!(eta > 0)) {
-            refuse('A', 5, "TEMP", shortestNumber(ds.TEMP),
-                   "the oil law ILEP = " + std::to_string(ds.ILEP) + " gives the viscosity ETA = " + shortestNumber(eta) +
-                       ", which must be greater than 0");
-        }
-    }
-
-    positive('B', 1, "OBR", ds.OBR);
-    positive('B', 2, "D", ds.D);
-    positive('B', 3, "L", ds.L);
-    positive('B', 5, "CR", ds.CR);
-    if (ds.LKL == 0 && ds.NPAD >= 1) {
-        // a tilting-pad bearing: its pads take the place of the wedges
-        validateTiltingPads(ds, label);
-        return;
-    }
     if (ds.LKL < 1 || ds.LKL > kMaxWedges) {
         refuse('B', 6, "LKL", std::to_string(ds.LKL),
                "the number of wedges must be from 1 to " + std::to_string(kMaxWedges));
@@ -391,15 +351,7 @@ void validate(const DataSet& ds, std::string_view label) {
                        shortestNumber(kAngleTolerance) + " deg");
         }
     }
-    for (int k = 1; k <= ds.LKL; ++k) {
-        evenIntervals('E', k, indexed("NPFI", k), ds.NPFI[static_cast<std::size_t>(k)]);
-    }
-
-    evenIntervals('F', 1, "NPZ", ds.NPZ);
-    positive('F', 2, "TOL", ds.TOL);
-    if (ds.IMAX < 2) refuse('F', 3, "IMAX", std::to_string(ds.IMAX), "must be at least 2");
-
-    positive('G', 4, "HGRW", ds.HGRW);
+    checkRanges(ds, label, "CDEFGH", BearingType::FixedBore);
 
     checkGroove(ds, label);
     checkWedgeLayout(ds, label);
@@ -414,6 +366,40 @@ void validate(const DataSet& ds, std::string_view label) {
         }
     }
     checkDerived(ds, label);
+}
+
+// The checks of each bearing type, beyond the items every bearing has.
+constexpr ByBearingType<void (*)(const DataSet&, std::string_view)> kValidate{{validateFixedBore,
+                                                                               validateTiltingPads}};
+
+}  // namespace
+
+void validate(const DataSet& ds, std::string_view label) {
+    const auto refuse = [&](char record, int item, const std::string& name, const std::string& value,
+                            std::string_view why) {
+        throw InputError(std::string(label) + ": record " + record + " item " + std::to_string(item) + " (" + name +
+                         ") = " + value + ": " + std::string(why));
+    };
+
+    checkReadableValues(ds, label);
+
+    if (ds.ILEP == 0) {
+        if (!(ds.ETA > 0)) refuse('A', 6, "ETA", shortestNumber(ds.ETA), "must be greater than 0");
+    } else {
+        if (!(ds.TEMP > 0)) {
+            refuse('A', 5, "TEMP", shortestNumber(ds.TEMP),
+                   "must be greater than 0 C when the viscosity comes from the oil law (ILEP = " +
+                       std::to_string(ds.ILEP) + ")");
+        }
+        const double eta = film::LEPFUN(ds.TEMP, ds.ILEP);
+        if (!(eta > 0)) {
+            refuse('A', 5, "TEMP", shortestNumber(ds.TEMP),
+                   "the oil law ILEP = " + std::to_string(ds.ILEP) + " gives the viscosity ETA = " + shortestNumber(eta) +
+                       ", which must be greater than 0");
+        }
+    }
+    checkRanges(ds, label, "AB", bearingTypeOf(ds));
+    kValidate[ds](ds, label);
 }
 
 namespace {

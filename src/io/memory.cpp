@@ -8,6 +8,7 @@
 
 #include "coefficients/coefficients.hpp"
 #include "io/text.hpp"
+#include "model/bearing_type.hpp"
 
 namespace talwen::input {
 
@@ -117,28 +118,31 @@ double crewBytes(const std::vector<WedgeGrid>& grids, int perWedge, unsigned thr
 
 }  // namespace
 
-double calculationBytes(const DataSet& ds, unsigned threads, std::optional<pressure::relaxation::Path> path) {
+namespace {
+
+// A tilting-pad bearing: each pad a wedge of its own, its arrays kept for
+// the results; the pads solved side by side on a thread each.
+double tiltingPadBytes(const DataSet& ds, unsigned threads, std::optional<pressure::relaxation::Path> path) {
     namespace relaxation = pressure::relaxation;
-    if (ds.LKL == 0 && ds.NPAD >= 1) {
-        // A tilting-pad bearing: each pad a wedge of its own, its arrays
-        // kept for the results; the pads solved side by side on a thread
-        // each.
-        double kept = 0, dearest = 0;
-        for (int k = 1; k <= ds.NPAD && k <= kMaxPads; ++k) {
-            DataSet pad = ds;
-            pad.NPAD = 0;
-            pad.LKL = 1;
-            pad.NPFI = {};
-            pad.NPFI[1] = ds.NPFIP[static_cast<std::size_t>(k)];
-            const GridValues v = gridValues(pad);
-            kept += (v.work + v.results) * sizeof(double);
-            // a solving thread's layout and scratch arrays
-            dearest = std::max(dearest, static_cast<double>(relaxation::solveMemory(pad.NPFI[1] - 1, pad.NPZ, 1, path).scratch) +
-                                            (2.0 * v.mostLines * v.axialLines + v.mostLines) * sizeof(double));
-        }
-        const unsigned side = std::clamp(threads, 1u, static_cast<unsigned>(std::clamp(ds.NPAD, 1, kMaxPads)));
-        return kept + side * dearest;
+    double kept = 0, dearest = 0;
+    for (int k = 1; k <= ds.NPAD && k <= kMaxPads; ++k) {
+        DataSet pad = ds;
+        pad.NPAD = 0;
+        pad.LKL = 1;
+        pad.NPFI = {};
+        pad.NPFI[1] = ds.NPFIP[static_cast<std::size_t>(k)];
+        const GridValues v = gridValues(pad);
+        kept += (v.work + v.results) * sizeof(double);
+        // a solving thread's layout and scratch arrays
+        dearest = std::max(dearest, static_cast<double>(relaxation::solveMemory(pad.NPFI[1] - 1, pad.NPZ, 1, path).scratch) +
+                                        (2.0 * v.mostLines * v.axialLines + v.mostLines) * sizeof(double));
     }
+    const unsigned side = std::clamp(threads, 1u, static_cast<unsigned>(std::clamp(ds.NPAD, 1, kMaxPads)));
+    return kept + side * dearest;
+}
+
+double fixedBoreBytes(const DataSet& ds, unsigned threads, std::optional<pressure::relaxation::Path> path) {
+    namespace relaxation = pressure::relaxation;
     const std::vector<WedgeGrid> grids = wedgeGrids(ds);
     const GridValues v = gridValues(ds);
     const double value = sizeof(double);
@@ -161,6 +165,16 @@ double calculationBytes(const DataSet& ds, unsigned threads, std::optional<press
                             crewBytes(grids, kMotions, t, relaxation::SolveKind::Perturbation, path));
     }
     return v.work * value + t * layout + std::max(solving, v.results * value);
+}
+
+// The memory each bearing type needs.
+constexpr ByBearingType<double (*)(const DataSet&, unsigned, std::optional<pressure::relaxation::Path>)>
+    kCalculationBytes{{fixedBoreBytes, tiltingPadBytes}};
+
+}  // namespace
+
+double calculationBytes(const DataSet& ds, unsigned threads, std::optional<pressure::relaxation::Path> path) {
+    return kCalculationBytes[ds](ds, threads, path);
 }
 
 void checkMemory(const DataSet& ds, std::uint64_t limitBytes, std::string_view label, unsigned concurrent,

@@ -8,6 +8,8 @@
 
 #include "io/item_values.hpp"
 #include "io/text.hpp"
+#include "model/bearing_type.hpp"
+#include "model/items.hpp"
 #include "model/names.hpp"
 
 namespace talwen::input {
@@ -65,9 +67,16 @@ struct Item {
     int* integer = nullptr;
 };
 
-Item real(std::string name, double& target) { return {std::move(name), Kind::Real, &target, nullptr}; }
-Item integer(std::string name, int& target) { return {std::move(name), Kind::Integer, nullptr, &target}; }
-std::string indexed(std::string_view name, int k) { return std::string(name) + "(" + std::to_string(k) + ")"; }
+// The values of one record as the registry lists them, bound to the fields
+// of `ds`; `entries` wedges or pads of a per-wedge or per-pad record.
+std::vector<Item> recordItems(char record, DataSet& ds, int entries = 0) {
+    std::vector<Item> out;
+    items::forEachInRecord(record, entries, [&](const items::Ref& ref) {
+        out.push_back({ref.text(), ref.item->integer ? Kind::Integer : Kind::Real, items::realField(ds, ref),
+                       items::wholeField(ds, ref)});
+    });
+    return out;
+}
 
 // Reads the records of a data set line by line.
 class RecordReader {
@@ -326,14 +335,11 @@ ReadResult DANE(std::string_view text, std::string_view label) {
     DataSet& ds = result.data;
     RecordReader in(text, label);
 
-    const std::vector<Item> a{real("WZ", ds.WZ),     real("ALFW", ds.ALFW), real("EPS", ds.EPS),
-                              real("GAM", ds.GAM),   real("TEMP", ds.TEMP), real("ETA", ds.ETA),
-                              integer("ILEP", ds.ILEP)};
+    const std::vector<Item> a = recordItems('A', ds);
     in.skip(kHeadingLines, 'A', a);
     in.read('A', a);
 
-    const std::vector<Item> b{real("OBR", ds.OBR), real("D", ds.D),   real("L", ds.L),
-                              real("BR", ds.BR),   real("CR", ds.CR), integer("LKL", ds.LKL)};
+    const std::vector<Item> b = recordItems('B', ds);
     in.skip(2, 'B', b);
     in.read('B', b);
     if (ds.LKL > kMaxWedges) {
@@ -342,67 +348,35 @@ ReadResult DANE(std::string_view text, std::string_view label) {
     }
 
     const int n = std::max(ds.LKL, 0);
-    std::vector<Item> c, d, e;
-    for (int k = 1; k <= n; ++k) {
-        const auto K = static_cast<std::size_t>(k);
-        c.push_back(real(indexed("FIPW", k), ds.FIPW[K]));
-        c.push_back(real(indexed("FIKW", k), ds.FIKW[K]));
-        d.push_back(real(indexed("XSW", k), ds.XSW[K]));
-        d.push_back(real(indexed("YSW", k), ds.YSW[K]));
-        e.push_back(integer(indexed("NPFI", k), ds.NPFI[K]));
+    for (const char record : {'C', 'D', 'E'}) {
+        const std::vector<Item> wedges = recordItems(record, ds, n);
+        in.skip(2, record, wedges);
+        in.read(record, wedges);
     }
-    in.skip(2, 'C', c);
-    in.read('C', c);
-    in.skip(2, 'D', d);
-    in.read('D', d);
-    in.skip(2, 'E', e);
-    in.read('E', e);
-
-    const std::vector<Item> f{integer("NPZ", ds.NPZ), real("TOL", ds.TOL),   integer("IMAX", ds.IMAX),
-                              real("DOKW", ds.DOKW),  integer("ISOM", ds.ISOM), real("DXY0", ds.DXY0),
-                              integer("IDRUK", ds.IDRUK)};
-    in.skip(2, 'F', f);
-    in.read('F', f);
-
-    const std::vector<Item> g{real("PZW", ds.PZW), real("RO", ds.RO), real("KPAR", ds.KPAR), real("HGRW", ds.HGRW)};
-    in.skip(2, 'G', g);
-    in.read('G', g);
-
-    const std::vector<Item> h{real("RA", ds.RA),   real("RB", ds.RB), real("KOM", ds.KOM), real("KLA", ds.KLA),
-                              real("FIO", ds.FIO), real("RG", ds.RG), real("MI", ds.MI)};
-    in.skip(5, 'H', h);
-    in.read('H', h);
+    // heading lines above records F, G and H
+    for (const auto& [record, heading] : {std::pair{'F', 2}, std::pair{'G', 2}, std::pair{'H', 5}}) {
+        const std::vector<Item> values = recordItems(record, ds);
+        in.skip(heading, record, values);
+        in.read(record, values);
+    }
 
     result.end = in.endOfLastLine();
 
     // A tilting-pad bearing: no wedges (LKL = 0, which no fixed bore may
     // have) and the pads block somewhere after record H. Any text after
     // record H of a data set with wedges stays ignored.
-    if (ds.LKL == 0 && in.seekMarker(kTiltingPadsMarker)) {
-        const std::vector<Item> i{integer("NPAD", ds.NPAD), real("WHIRL", ds.WHIRL)};
+    if (mayHavePads(ds) && in.seekMarker(kTiltingPadsMarker)) {
+        const std::vector<Item> i = recordItems('I', ds);
         in.skip(1, 'I', i);
         in.read('I', i);
         if (ds.NPAD > kMaxPads || ds.NPAD < 1) {
             in.fail(in.lastLine(), 'I', i, 0,
                     std::to_string(ds.NPAD) + " pads, from 1 to " + std::to_string(kMaxPads) + " are allowed");
         }
-        std::vector<Item> j;
-        for (int k = 1; k <= ds.NPAD; ++k) {
-            const auto K = static_cast<std::size_t>(k);
-            j.push_back(real(indexed("PADARC", k), ds.PADARC[K]));
-            j.push_back(real(indexed("PIVOT", k), ds.PIVOT[K]));
-            j.push_back(real(indexed("POFF", k), ds.POFF[K]));
-            j.push_back(real(indexed("PRELD", k), ds.PRELD[K]));
-            j.push_back(real(indexed("PADJ", k), ds.PADJ[K]));
-            j.push_back(integer(indexed("NPFIP", k), ds.NPFIP[K]));
-        }
+        const std::vector<Item> j = recordItems('J', ds, ds.NPAD);
         in.skip(1, 'J', j);
         in.read('J', j);
-        if (in.seekMarker(kPivotStiffnessMarker)) {
-            std::vector<Item> k;
-            for (int p = 1; p <= ds.NPAD; ++p) k.push_back(real(indexed("PIVK", p), ds.PIVK[static_cast<std::size_t>(p)]));
-            in.read('K', k);
-        }
+        if (in.seekMarker(kPivotStiffnessMarker)) in.read('K', recordItems('K', ds, ds.NPAD));
     }
     return result;
 }

@@ -20,43 +20,16 @@ struct ShownItem {
     double factor = 1;   // shown value = factor × value in the data set's unit
 };
 
-namespace detail {
-
-struct ShownRow {
-    std::string_view name, words, symbol, unit;
-    double factor;
-};
-
-// The items shown otherwise than in their data-set unit and words.
-inline constexpr std::array<ShownRow, 15> kShown{{
-    {"WZ", "load", "W", "kN", 1e-3},
-    {"ALFW", "load direction", "α", "°", 1},
-    {"TEMP", "oil temperature", "T", "°C", 1},
-    {"ETA", "viscosity", "η", "mPa·s", 1e3},
-    {"OBR", "speed", "n", "rpm", 1},
-    {"D", "journal diameter", "D", "mm", 1e3},
-    {"L", "bearing length", "L", "mm", 1e3},
-    {"BR", "groove length", "b", "mm", 1e3},
-    {"CR", "radial clearance", "c", "µm", 1e6},
-    {"FIPW", "start angle of wedge", "", "°", 1},
-    {"FIKW", "end angle of wedge", "", "°", 1},
-    {"PZW", "supply pressure", "p₀", "MPa", 1e-6},
-    {"RO", "oil density", "ρ", "kg/m³", 1},
-    {"HGRW", "floor of the film thickness", "h floor", "µm", 1e6},
-    {"GAM", "start angle of the journal centre", "γ₀", "°", 1},
-}};
-
-}  // namespace detail
-
-// The item `ref` as an engineer reads it; items without a row of their own
-// keep their meaning, name and unit.
+// The item `ref` as an engineer reads it: the words, symbol and unit of its
+// registered display; items without words of their own keep their meaning,
+// name and unit.
 inline ShownItem shown(const items::Ref& ref) {
     const std::string wedge = ref.item->perWedge ? " " + std::to_string(ref.wedge) : std::string();
-    for (const detail::ShownRow& r : detail::kShown) {
-        if (r.name == ref.item->name) {
-            return {std::string(r.words) + wedge, ref.item->perWedge ? ref.text() : std::string(r.symbol),
-                    std::string(r.unit), r.factor};
-        }
+    const items::Display& d = ref.item->display;
+    if (!d.words.empty()) {
+        const bool engineering = !d.engineering.empty();
+        return {std::string(d.words) + wedge, ref.item->perWedge ? ref.text() : std::string(d.wordsSymbol),
+                std::string(engineering ? d.engineering : d.unit), engineering ? d.factor : 1.0};
     }
     std::string unit(ref.item->unit);
     if (unit == "kg/m3") unit = "kg/m³";
