@@ -9,6 +9,8 @@
 #include "model/events.hpp"
 #include "analysis/operating_point.hpp"
 #include "io/render.hpp"
+#include "support/bearings.hpp"
+#include "support/names.hpp"
 
 namespace {
 
@@ -18,36 +20,8 @@ const double PI = 4.0 * std::atan(1.0);
 
 // A small two-groove bearing that converges in a few steps.
 DataSet smallBearing() {
-    DataSet d;
-    d.WZ = 5000;
-    d.ALFW = 270;
-    d.EPS = 0.5;
-    d.GAM = 300;
-    d.ETA = 0.02;
-    d.OBR = 3000;
-    d.D = 0.1;
-    d.L = 0.05;
-    d.BR = 0.04;
-    d.CR = 1e-4;
-    d.LKL = 2;
-    d.FIPW = {0, 10, 190, 0, 0};
-    d.FIKW = {0, 170, 350, 0, 0};
-    d.NPFI = {0, 16, 16, 0, 0};
-    d.NPZ = 4;
-    d.TOL = 1e-5;
-    d.IMAX = 3000;
-    d.DOKW = 0.005;
-    d.ISOM = 300;
-    d.DXY0 = 0.05;
+    DataSet d = talwen::testing::plainBearing();
     d.IDRUK = 1;
-    d.PZW = 1e5;
-    d.RO = 870;
-    d.KPAR = 1;
-    d.HGRW = 5e-6;
-    d.RB = 0.5;
-    d.KOM = 1;
-    d.KLA = 1;
-    d.RG = 1;
     return d;
 }
 
@@ -323,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Axes, LoadDirection,
                          ::testing::Values(Direction{0, -1, 90}, Direction{0, 1, 270},
                                            Direction{1, 0, 180}, Direction{-1, 0, 0},
                                            Direction{1, 1, 225}, Direction{-1, 1, 315},
-                                           Direction{-1, -1, 45}, Direction{1, -1, 135}));
+                                           Direction{-1, -1, 45}, Direction{1, -1, 135}),
+                         talwen::testing::PrintedName());
 
 TEST(LoadDirection, KeepsTheLastValueForNoForce) {
     EXPECT_EQ(analysis::loadDirection(0, 0, 1.234, PI), 1.234);
@@ -346,7 +321,8 @@ INSTANTIATE_TEST_SUITE_P(Axes, CentreDirection,
                          ::testing::Values(Centre{0.3, 0, 0}, Centre{0, 0.3, 90},
                                            Centre{0, -0.3, 270}, Centre{-0.3, 0, 180},
                                            Centre{0.3, 0.3, 45}, Centre{-0.3, 0.3, 135},
-                                           Centre{-0.3, -0.3, 225}, Centre{0.3, -0.3, 315}));
+                                           Centre{-0.3, -0.3, 225}, Centre{0.3, -0.3, 315}),
+                         talwen::testing::PrintedName());
 
 TEST(CentreDirection, KeepsTheLastValueAtTheCentre) {
     EXPECT_EQ(analysis::centreDirection(0, 0, 2.0, PI / 180), 2.0);

@@ -13,23 +13,13 @@
 #include "model/cancel.hpp"
 #include "model/events.hpp"
 #include "model/work_arrays.hpp"
+#include "support/bearings.hpp"
 
 namespace {
 
 using namespace talwen;
 
-DataSet bearing() {
-    DataSet d;
-    d.WZ = 5000, d.ALFW = 270, d.EPS = 0.5, d.GAM = 300, d.ETA = 0.02;
-    d.OBR = 3000, d.D = 0.1, d.L = 0.05, d.BR = 0.04, d.CR = 1e-4, d.LKL = 2;
-    d.FIPW = {0, 10, 190, 0, 0};
-    d.FIKW = {0, 170, 350, 0, 0};
-    d.NPFI = {0, 16, 16, 0, 0};
-    d.NPZ = 4, d.TOL = 1e-5, d.IMAX = 3000, d.DOKW = 0.005, d.ISOM = 300, d.DXY0 = 0.05;
-    d.PZW = 1e5, d.RO = 870, d.KPAR = 1, d.HGRW = 5e-6;
-    d.RB = 0.5, d.KOM = 1, d.KLA = 1, d.RG = 1;
-    return d;
-}
+DataSet bearing() { return talwen::testing::plainBearing(); }
 
 template <class E>
 int count(const EventLog& log) {

@@ -14,19 +14,13 @@
 #include "model/constants.hpp"
 #include "model/events.hpp"
 #include "pressure/relaxation.hpp"
+#include "support/bearings.hpp"
 
 namespace {
 
 using namespace talwen;
 
-struct Layout {
-    int pads = 4;
-    double arc = 80;
-    double offset = 0.5;
-    double preload = 0.3;
-    bool loadOnPad = true;
-    double lengthRatio = 0.5;
-};
+using Layout = talwen::testing::PadLayout;
 
 std::string describe(const Layout& l) {
     return std::to_string(l.pads) + " pads, offset " + std::to_string(l.offset) + ", preload " +
@@ -36,38 +30,7 @@ std::string describe(const Layout& l) {
 
 // A tilting-pad bearing under a downward load; pivot angles counted from the
 // load line (270 deg) in the direction of rotation.
-DataSet bearing(const Layout& l, double load = 2500) {
-    DataSet d;
-    d.WZ = load;
-    d.ALFW = 270;
-    d.EPS = 0.2;
-    d.GAM = 270;
-    d.ETA = 0.02;
-    d.OBR = 3000;
-    d.D = 0.1;
-    d.L = l.lengthRatio * d.D;
-    d.CR = 1e-4;
-    d.LKL = 0;
-    d.NPZ = 8;
-    d.TOL = 1e-7;
-    d.IMAX = 20000;
-    d.DOKW = 1e-6;
-    d.ISOM = 100;
-    d.DXY0 = 0.05;
-    d.HGRW = 1e-8;
-    d.NPAD = l.pads;
-    d.WHIRL = 1;
-    for (int k = 1; k <= l.pads; ++k) {
-        const auto K = static_cast<std::size_t>(k);
-        d.PADARC[K] = l.arc;
-        d.POFF[K] = l.offset;
-        d.PRELD[K] = l.preload;
-        d.NPFIP[K] = 32;
-        const double first = l.loadOnPad ? 270.0 : 270.0 - 180.0 / l.pads;
-        d.PIVOT[K] = first + 360.0 * (k - 1) / l.pads;
-    }
-    return d;
-}
+DataSet bearing(const Layout& l, double load = 2500) { return talwen::testing::tiltingPads(l, load); }
 
 TiltingPadPoint solved(const DataSet& d) {
     const analysis::TiltingPadSolution s = analysis::computeTiltingPad(d);

@@ -19,6 +19,7 @@
 #include "io/reader.hpp"
 #include "io/text.hpp"
 #include "model/work_arrays.hpp"
+#include "support/bearings.hpp"
 #include "support/small_bands.hpp"
 
 namespace {
@@ -29,36 +30,15 @@ using analysis::ExecutionContext;
 // Four wedges of very different size (8, 16, 40 and 40 intervals), so that
 // side by side they finish in another order than they start.
 DataSet fourWedges() {
-    DataSet d;
+    DataSet d = talwen::testing::plainBearing();
     d.WZ = 20000;
-    d.ALFW = 270;
-    d.EPS = 0.5;
-    d.GAM = 300;
-    d.ETA = 0.02;
-    d.OBR = 3000;
-    d.D = 0.1;
-    d.L = 0.05;
-    d.BR = 0.04;
-    d.CR = 1e-4;
     d.LKL = 4;
     d.FIPW = {0, 5, 95, 185, 275};
     d.FIKW = {0, 85, 175, 265, 355};
     d.NPFI = {0, 8, 16, 40, 40};
     d.NPZ = 8;
     d.TOL = 1e-6;
-    d.IMAX = 3000;
-    d.DOKW = 0.005;
-    d.ISOM = 300;
-    d.DXY0 = 0.05;
     d.IDRUK = 1;
-    d.PZW = 1e5;
-    d.RO = 870;
-    d.KPAR = 1;
-    d.HGRW = 5e-6;
-    d.RB = 0.5;
-    d.KOM = 1;
-    d.KLA = 1;
-    d.RG = 1;
     return d;
 }
 
@@ -195,10 +175,7 @@ TEST(WedgeThreads, TheStopFixturesReachWhatTheyAreFor) {
     EXPECT_TRUE(floorEvent);
 }
 
-DataSet referenceData(const std::string& name) {
-    const auto file = std::filesystem::path(TALWEN_TEST_DATA) / "reference" / name / (name + ".DAN");
-    return input::DANE(input::readWholeFile(file).value_or(""), file.string()).data;
-}
+using talwen::testing::referenceData;
 
 // On four threads, and on twenty with every spare thread in a crew that cuts
 // its wedge into bands however small.

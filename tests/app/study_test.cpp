@@ -17,6 +17,8 @@
 #include "io/reader.hpp"
 #include "io/writer.hpp"
 #include "model/items.hpp"
+#include "support/bearings.hpp"
+#include "support/messages.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -25,10 +27,7 @@ using namespace talwen;
 
 const std::filesystem::path kReference = std::filesystem::path(TALWEN_TEST_DATA) / "reference";
 
-DataSet referenceData(const std::string& name) {
-    const auto file = kReference / name / (name + ".DAN");
-    return input::DANE(talwen::testing::readFile(file), file.string()).data;
-}
+using talwen::testing::referenceData;
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -196,14 +195,7 @@ TEST(Study, AttitudeAngleAndStabilityMargin) {
 // varied with it (then the points without the wedge are refused one by one).
 TEST(Study, ItemsTheDataSetDoesNotHaveAreRefusedNamingThem) {
     const DataSet two = referenceData("CYL2G001");  // LKL = 2
-    const auto messageOf = [](const std::function<void()>& f) -> std::string {
-        try {
-            f();
-        } catch (const input::InputError& e) {
-            return e.what();
-        }
-        return "";
-    };
+    using talwen::testing::messageOf;
     const auto axis = [](const char* item, std::vector<double> values) {
         return study::Axis{items::parse(item), std::move(values)};
     };

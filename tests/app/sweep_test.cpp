@@ -25,16 +25,14 @@
 #include "frontend/study_output.hpp"
 #include "app/coefficient_table.hpp"
 #include "app/study.hpp"
+#include "support/bearings.hpp"
 #include "support/workdir.hpp"
 
 namespace {
 
 using namespace talwen;
 
-DataSet referenceData(const std::string& name) {
-    const auto file = std::filesystem::path(TALWEN_TEST_DATA) / "reference" / name / (name + ".DAN");
-    return input::DANE(talwen::testing::readFile(file), file.string()).data;
-}
+using talwen::testing::referenceData;
 
 // ---------------------------------------------------------------- ranges --
 
@@ -42,6 +40,22 @@ struct RangeCase {
     const char* text;
     std::vector<double> expected;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+// The range as it is written: "4000:2000:-1000" is From4000To2000ByMinus1000.
+std::string rangeName(const ::testing::TestParamInfo<RangeCase>& info) {
+    static const char* const parts[] = {"From", "To", "By"};
+    std::string name = parts[0];
+    std::size_t part = 0;
+    for (const char* c = info.param.text; *c != '\0'; ++c) {
+        if (*c == ':') name += parts[++part];
+        else if (*c == '-') name += "Minus";
+        else if (*c == '.') name += "p";
+        else name += *c;
+    }
+    return name;
+}
 
 class RangeValues : public ::testing::TestWithParam<RangeCase> {};
 
@@ -63,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"1e3:2e3:5e2", {1000, 1500, 2000}},
                       // 0.3/0.1 is 2.9999999999999996: the grid point TO is not lost,
                       // and the values are FROM + i*STEP, not a running sum
-                      RangeCase{"0:0.3:0.1", {0, 0.1, 0.2, 0.30000000000000004}}));
+                      RangeCase{"0:0.3:0.1", {0, 0.1, 0.2, 0.30000000000000004}}),
+    rangeName);
 
 TEST(SweepRange, ElevenPointsFromZeroToOneByATenth) {
     const auto v = sweep::values(sweep::parseRange(sweep::Variable::Load, "0:1:0.1"));
@@ -263,12 +278,7 @@ study::Point abortedPoint(const std::string& status) {
     return p;
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+const auto splitLines = talwen::testing::lines;
 
 TEST(SweepCsv, OneRowPerPointWithEveryColumnAndEmptyResultsForAnAbortedPoint) {
     study::Point floor = completedPoint();

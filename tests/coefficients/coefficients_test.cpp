@@ -9,6 +9,7 @@
 #include "model/events.hpp"
 #include "film/film.hpp"
 #include "pressure/reynolds.hpp"
+#include "support/names.hpp"
 #include "support/wedge.hpp"
 
 namespace {
@@ -95,7 +96,8 @@ TEST_P(TARCIEZeroField, IsTheCouetteFrictionWhateverTheAxialGrid) {
     EXPECT_NEAR(TR, 0.25 * (2.0 / 0.9) * 2.0, 1e-13);
 }
 
-INSTANTIATE_TEST_SUITE_P(AxialGrids, TARCIEZeroField, ::testing::Values(3, 5, 9, 21));
+INSTANTIATE_TEST_SUITE_P(AxialGrids, TARCIEZeroField, ::testing::Values(3, 5, 9, 21),
+                         talwen::testing::PrintedName());
 
 TEST(TARCIE, PressureRiseAddsToTheShear) {
     Bearing b(11, 5, 0.0, 1.0, 0.5);

@@ -46,6 +46,11 @@ struct RootCase {
     std::vector<double> RR, RI;  // in the order they are found
 };
 
+void PrintTo(const RootCase& c, std::ostream* os) {
+    *os << c.name << ", coefficients";
+    for (double x : c.XW) *os << " " << x;
+}
+
 class KnownRoots : public ::testing::TestWithParam<RootCase> {};
 
 TEST_P(KnownRoots, FindsRootsInOrderAndRestoresCoefficients) {

@@ -463,6 +463,8 @@ struct Reference {
     std::array<double, 7> rotor;
 };
 
+void PrintTo(const Reference& r, std::ostream* os) { *os << r.name; }
+
 class ReferenceRuns : public ::testing::TestWithParam<Reference> {};
 
 void expect_orbit(const Orbit& o, const std::array<double, 7>& e, const std::string& what) {

@@ -86,6 +86,8 @@ struct Failing {
     std::array<std::array<double, 5>, 4> rows;
 };
 
+void PrintTo(const Failing& f, std::ostream* os) { *os << f.name; }
+
 class LinsetFails : public ::testing::TestWithParam<Failing> {};
 
 TEST_P(LinsetFails, ReportsOnceAndLeavesTheSolutionAlone) {

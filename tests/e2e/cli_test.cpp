@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/format.hpp"
+#include "support/names.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -425,7 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"sweep CYL2G001 --speed 1000:fast:100", 2, "'fast' is not a number"},
         Refusal{"sweep NODATA01 --speed 1000:2000:1000", 2, "DAN/NODATA01.DAN: cannot open the data set"},
         Refusal{"sweep CYL2G001 --load 1000:2000:1000 --coefficients k.csv", 2, "--coefficients needs a speed sweep"},
-        Refusal{"sweep CYL2G001 --speed 1000 --coefficients-sign both", 2, "--coefficients-sign"}));
+        Refusal{"sweep CYL2G001 --speed 1000 --coefficients-sign both", 2, "--coefficients-sign"}),
+    talwen::testing::PrintedName());
 
 TEST(CommandLineHelp, HelpAndVersionExitZeroOnStandardOutput) {
     WorkDir wd;

@@ -56,6 +56,7 @@ TEST(InputErrors, MissingDataSetLeavesTheHeadersOnly) {
 }
 
 struct BadValue {
+    std::string name;      // the edit in a word
     std::string from, to;  // edit of the reference data set
     std::string message;   // part of the error line
 };
@@ -84,13 +85,14 @@ TEST_P(InputErrorsBadValue, NamesTheItemAndLeavesTheDataSetUntouched) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputErrorsBadValue,
     ::testing::Values(
-        BadValue{"10 1e-05 3000 0.005", "10 1e-05 abc 0.005", "DAN/CYL2G001.DAN line 26: record F item 3 (IMAX): 'abc'"},
-        BadValue{"10 1e-05 3000 0.005", "10 1e-05 3000.0 0.005", "'3000.0' is not an integer"},
-        BadValue{"3000.0 0.1 0.05 0.04 0.0001 2", "3000.0 0.1 0.05 0.04 0.0001 5", "LKL"},
-        BadValue{"3000.0 0.1 0.05 0.04 0.0001 2", "3000.0 0.1 0.05 0.04 0.0 2", "CR"},
-        BadValue{"32 32", "32 31", "NPFI(2)"},
-        BadValue{"10 1e-05 3000 0.005", "10 1e-05 1 0.005", "IMAX"},
-        BadValue{"10.0 170.0 190.0 350.0", "10.0 170.0 190.0 190.0", "FIKW(2)"},
-        BadValue{"0.0 0.5 1.0 1.0 0.0 1.0 0.0", "0.0 0.5 1.0", "the file ends"}));
+        BadValue{"ImaxAbc", "10 1e-05 3000 0.005", "10 1e-05 abc 0.005", "DAN/CYL2G001.DAN line 26: record F item 3 (IMAX): 'abc'"},
+        BadValue{"Imax3000p0", "10 1e-05 3000 0.005", "10 1e-05 3000.0 0.005", "'3000.0' is not an integer"},
+        BadValue{"Lkl5", "3000.0 0.1 0.05 0.04 0.0001 2", "3000.0 0.1 0.05 0.04 0.0001 5", "LKL"},
+        BadValue{"Cr0", "3000.0 0.1 0.05 0.04 0.0001 2", "3000.0 0.1 0.05 0.04 0.0 2", "CR"},
+        BadValue{"Npfi2Is31", "32 32", "32 31", "NPFI(2)"},
+        BadValue{"Imax1", "10 1e-05 3000 0.005", "10 1e-05 1 0.005", "IMAX"},
+        BadValue{"Fikw2Is190", "10.0 170.0 190.0 350.0", "10.0 170.0 190.0 190.0", "FIKW(2)"},
+        BadValue{"LastRecordCutShort", "0.0 0.5 1.0 1.0 0.0 1.0 0.0", "0.0 0.5 1.0", "the file ends"}),
+    [](const ::testing::TestParamInfo<BadValue>& info) { return info.param.name; });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/names.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -43,7 +44,8 @@ TEST_P(ReferenceRun, MatchesEveryFile) {
 
 INSTANTIATE_TEST_SUITE_P(DataSets, ReferenceRun,
                          ::testing::Values("CYL2G001", "MIXFMT01", "FOUR4W01", "ILEP2HVY",
-                                           "LOB3W001", "FLEXRB01", "ABSTART1", "ABSOR002"));
+                                           "LOB3W001", "FLEXRB01", "ABSTART1", "ABSOR002"),
+                         talwen::testing::PrintedName());
 
 // Bearings whose wedge angles are not exact in binary (tests/data/angles):
 // computed, with the reports the program gave before it checked that wedges
@@ -69,7 +71,8 @@ TEST_P(AngleRegressionRun, MatchesEveryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSets, AngleRegressionRun,
-                         ::testing::Values("TURN1W01", "TURN1W02", "TURN1W03", "TURN2W01", "TURN3W01"));
+                         ::testing::Values("TURN1W01", "TURN1W02", "TURN1W03", "TURN2W01", "TURN3W01"),
+                         talwen::testing::PrintedName());
 
 // A second run of a stamped data set reads the same values, writes the same
 // reports and replaces the trailer instead of adding another one.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/format.hpp"
+#include "support/names.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -183,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"--vary OBR=1:1000000:1", "more than 100000 points"},
                       Refusal{"--vary OBR=1:400:1 --vary CR=1:400:1", "more than 100000 points"},
                       Refusal{"--vary OBR=2000 --coefficients k.csv", "--coefficients takes a speed sweep"},
-                      Refusal{"--vary OBR=2000 --vary CR=1e-4 --vary WZ=100 --plots p", "--plots draws studies of one or two items"}));
+                      Refusal{"--vary OBR=2000 --vary CR=1e-4 --vary WZ=100 --plots p", "--plots draws studies of one or two items"}),
+    talwen::testing::PrintedName());
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/names.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -56,27 +57,7 @@ json sweepJson(const WorkDir& w, const std::string& args) {
     return json::parse(readFile(w.root() / "s.json"));
 }
 
-// Fields of a CSV line; quoted fields may hold commas.
-std::vector<std::string> csvFields(const std::string& line) {
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                out.back() += '"';
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-        } else if (c == ',' && !quoted) {
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
-    }
-    return out;
-}
+using talwen::testing::csvFields;
 
 // Every point of the sweep is the result `talwen thermal` gives for the data
 // set with that speed: the same temperatures, viscosity, number of
@@ -242,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"--speed 1000 --thermal --inlet 40 --vary TEMP=40:60:10", "item TEMP is not varied"},
                       Refusal{"--speed 1000 --thermal --inlet 40 --oil VG46 --vary ETA=0.01:0.02:0.01",
                               "item ETA is not varied"},
-                      Refusal{"--speed 1000:2000:1000 --load 1000:2000:1000", "--speed excludes --load"}));
+                      Refusal{"--speed 1000:2000:1000 --load 1000:2000:1000", "--speed excludes --load"}),
+    talwen::testing::PrintedName());
 
 }  // namespace

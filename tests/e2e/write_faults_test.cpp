@@ -65,12 +65,7 @@ WorkDir::Result runWithFault(const WorkDir& wd, const std::string& fault, const 
     return wd.run("/usr/bin/env", "TALWEN_TEST_FAULT=" + fault + " '" + std::string(TALWEN_EXE) + "' " + args);
 }
 
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using talwen::testing::entries;
 
 // Each report in turn fails: the run says which and why in one line, exits
 // 2 and leaves the data set without its trailer.

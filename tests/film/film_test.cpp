@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <iomanip>
 
 #include "model/array.hpp"
 #include "model/derived.hpp"
 #include "model/work_arrays.hpp"
 #include "film/film.hpp"
 #include "film/viscosity.hpp"
+#include "support/names.hpp"
 
 namespace {
 
@@ -103,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Collinear{0.1, 0.0, 0.25, 0.0},       // between the centres
                       Collinear{0.3, PI, 0.25, 0.0},        // opposite side
                       Collinear{0.2, 0.0, -0.25, 0.0},      // two-lobe bore, GAM on the lobe axis
-                      Collinear{0.4, 0.5 * PI, 0.0, 0.1}));
+                      Collinear{0.4, 0.5 * PI, 0.0, 0.1}),
+    talwen::testing::PrintedName());
 
 TEST(SZCZEL, NegativeFilmKeepsItsValueAndZeroSlope) {
     Array1 H(5), DHQ(5);
@@ -131,7 +134,9 @@ struct OilCase {
     double tol;
 };
 
-void PrintTo(const OilCase& c, std::ostream* os) { *os << "ILEP=" << c.ILEP << " TEMP=" << c.TEMP; }
+void PrintTo(const OilCase& c, std::ostream* os) {
+    *os << "ILEP=" << c.ILEP << " TEMP=" << std::setprecision(10) << c.TEMP;
+}
 
 class LEPFUNCase : public ::testing::TestWithParam<OilCase> {};
 
@@ -148,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OilCase{1, 140.0, 0.0050000000, 1e-9},
                       OilCase{3, 140.0, 0.0050000000, 1e-9},
                       OilCase{-1, 300.0, 0.0005999999, 1e-10},  // above 250 C treated as 250 C
-                      OilCase{2, 260.0, 0.0008400001, 1e-10}));
+                      OilCase{2, 260.0, 0.0008400001, 1e-10}),
+    talwen::testing::PrintedName());
 
 // The groove flow: balance of supply pressure and a linear plus quadratic loss.
 struct GrooveFixture {

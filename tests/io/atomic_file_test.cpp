@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "io/atomic_file.hpp"
+#include "support/messages.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -27,21 +28,9 @@ using talwen::files::WriteError;
 using talwen::testing::readFile;
 using talwen::testing::WorkDir;
 
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using talwen::testing::entries;
 
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const WriteError& e) {
-        return e.what();
-    }
-    return "";
-}
+std::string messageOf(const std::function<void()>& f) { return talwen::testing::messageOf<WriteError>(f); }
 
 struct FaultSetting {
     explicit FaultSetting(const char* value) { ::setenv("TALWEN_TEST_FAULT", value, 1); }

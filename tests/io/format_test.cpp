@@ -1,4 +1,5 @@
 #include "io/format.hpp"
+#include "support/names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Fixed, RealField, ::testing::Values(
     RealCase{'F', kNaN, 5, 1, "  NaN"},
     RealCase{'F', kInf, 3, 0, "Inf"},
     RealCase{'F', -kInf, 5, 1, " -Inf"},
-    RealCase{'F', -kInf, 3, 1, "***"}));
+    RealCase{'F', -kInf, 3, 1, "***"}),
+    talwen::testing::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(Exponent, RealField, ::testing::Values(
     RealCase{'E', 12345.0, 9, 4, ".1235E+05"},  // tie
@@ -126,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Exponent, RealField, ::testing::Values(
     // non-finite
     RealCase{'E', kNaN, 9, 4, "      NaN"},
     RealCase{'E', -kInf, 9, 4, "     -Inf"},
-    RealCase{'D', kInf, 2, 1, "**"}));
+    RealCase{'D', kInf, 2, 1, "**"}),
+    talwen::testing::PrintedName());
 
 TEST(IntegerField, RightJustifiedOrAsterisks) {
     EXPECT_EQ(fieldI(5, 4), "   5");

@@ -1,6 +1,7 @@
 #include "io/checks.hpp"
 #include "io/reader.hpp"
 #include "io/trailer.hpp"
+#include "support/messages.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -46,15 +47,7 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
     return s;
 }
 
-// The message of the InputError that `f` throws ("" when it throws none).
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const InputError& e) {
-        return e.what();
-    }
-    return "";
-}
+using talwen::testing::messageOf;
 
 std::string trailer(std::string_view name8, std::string_view eol = "\n") {
     const std::string stars(80, '*');

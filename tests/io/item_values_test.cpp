@@ -14,6 +14,7 @@
 #include "io/text.hpp"
 #include "io/writer.hpp"
 #include "model/items.hpp"
+#include "support/messages.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -25,14 +26,7 @@ DataSet fourWedges() {
     return DANE(talwen::testing::referenceDataSet("FOUR4W01"), "FOUR4W01").data;
 }
 
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const InputError& e) {
-        return e.what();
-    }
-    return "";
-}
+using talwen::testing::messageOf;
 
 // The four-wedge data set made a tilting-pad bearing of twelve pads.
 DataSet twelvePads() {

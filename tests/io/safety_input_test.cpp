@@ -23,6 +23,7 @@
 #include "model/constants.hpp"
 #include "model/derived.hpp"
 #include "model/outcome.hpp"
+#include "support/messages.hpp"
 
 namespace {
 
@@ -44,14 +45,7 @@ void writeFile(const fs::path& p, std::string_view text) {
     out << text;
 }
 
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const InputError& e) {
-        return e.what();
-    }
-    return "";
-}
+using talwen::testing::messageOf;
 
 DataSet reference(const std::string& name) {
     return DANE(readFile(kReference / name / (name + ".DAN")), name).data;

@@ -7,6 +7,7 @@
 #include "io/reader.hpp"
 #include "io/trailer.hpp"
 #include "io/writer.hpp"
+#include "support/messages.hpp"
 
 namespace {
 
@@ -42,14 +43,7 @@ const std::string kPads =
     "80 405 0.6 0.25 0.0001 64\n"
     "80 495 0.6 0.25 0.0001 64\n";
 
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const InputError& e) {
-        return e.what();
-    }
-    return "";
-}
+using talwen::testing::messageOf;
 
 TEST(TiltingPadInput, ThePadsBlockAfterRecordHMakesATiltingPadBearing) {
     for (const std::string& between : {std::string(), std::string("a comment\n\n"),

@@ -17,6 +17,7 @@
 #include "io/reader.hpp"
 #include "memory/counting_allocator.hpp"
 #include "model/events.hpp"
+#include "support/bearings.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -33,35 +34,22 @@ struct Grid {
 
 // A tilting-pad bearing under a downward load.
 DataSet tiltingPads(int pads, int NPFI, int NPZ) {
-    DataSet d;
-    d.WZ = 2500;
-    d.ALFW = 270;
-    d.EPS = 0.2;
-    d.GAM = 270;
-    d.ETA = 0.02;
-    d.OBR = 3000;
-    d.D = 0.1;
-    d.L = 0.05;
-    d.CR = 1e-4;
-    d.LKL = 0;
-    d.NPZ = NPZ;
+    talwen::testing::PadLayout layout;
+    layout.pads = pads;
+    layout.NPFI = NPFI;
+    layout.NPZ = NPZ;
+    DataSet d = talwen::testing::tiltingPads(layout);
     d.TOL = 1e-4;
-    d.IMAX = 20000;
     d.DOKW = 1e-3;
-    d.ISOM = 100;
-    d.DXY0 = 0.05;
-    d.HGRW = 1e-8;
-    d.NPAD = pads;
-    d.WHIRL = 1;
-    for (int k = 1; k <= pads; ++k) {
-        const auto K = static_cast<std::size_t>(k);
-        d.PADARC[K] = 80;
-        d.POFF[K] = 0.5;
-        d.PRELD[K] = 0.3;
-        d.NPFIP[K] = NPFI;
-        d.PIVOT[K] = 270.0 + 360.0 * (k - 1) / pads;
-    }
     return d;
+}
+
+void PrintTo(const Grid& g, std::ostream* os) {
+    *os << g.name;
+    if (g.pads > 0) *os << " (" << g.pads << " pads";
+    else *os << (g.NPFI > 0 ? " (two wedges" : " (the reference grid");
+    if (g.NPFI > 0) *os << " of NPFI " << g.NPFI << ", NPZ " << g.NPZ;
+    *os << ", " << g.threads << (g.threads == 1 ? " thread)" : " threads)");
 }
 
 class EstimatedMemory : public ::testing::TestWithParam<Grid> {};

@@ -20,6 +20,7 @@
 #include "app/sweep.hpp"
 #include "plots/canvas.hpp"
 #include "plots/svg_check.hpp"
+#include "support/bearings.hpp"
 #include "support/workdir.hpp"
 
 namespace {
@@ -30,10 +31,7 @@ using talwen::testing::checkSvg;
 using talwen::testing::readFile;
 using talwen::testing::Svg;
 
-DataSet referenceData(const std::string& name) {
-    const auto file = fs::path(TALWEN_TEST_DATA) / "reference" / name / (name + ".DAN");
-    return input::DANE(readFile(file), file.string()).data;
-}
+using talwen::testing::referenceData;
 
 // Every data set is computed once for all tests.
 const OperatingPoint& results(const std::string& name) {

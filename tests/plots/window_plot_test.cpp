@@ -34,16 +34,7 @@ std::set<std::string> filesIn(const fs::path& dir) {
     return out;
 }
 
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"') quoted = !quoted;
-        else if (c == ',' && !quoted) out.emplace_back();
-        else out.back() += c;
-    }
-    return out;
-}
+const auto fields = talwen::testing::csvFields;
 
 // The legend entry each row of the CSV should fall under, counted: the
 // failing checks in the designer's words, in the order of the checks.

@@ -458,6 +458,8 @@ struct MemoryCase {
     int rowsP, NZ;
 };
 
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name << " (" << c.rowsP << " rows, " << c.NZ << " lines)"; }
+
 class SolveMemory : public ::testing::TestWithParam<MemoryCase> {};
 
 TEST_P(SolveMemory, IsWhatTheSolvesOfAThreadAllocate) {

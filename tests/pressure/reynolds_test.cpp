@@ -12,6 +12,7 @@
 #include "film/film.hpp"
 #include "io/render.hpp"
 #include "pressure/reynolds.hpp"
+#include "support/names.hpp"
 #include "support/wedge.hpp"
 
 namespace {
@@ -194,7 +195,8 @@ TEST_P(SimpsonAxial, RowIntegralOfAUniformRowIsExact) {
     EXPECT_NEAR(f.POM1(1), 2.0 * 1.5 * (NZ - 1) * f.DZ, 1e-14);
 }
 
-INSTANTIATE_TEST_SUITE_P(OddLineCounts, SimpsonAxial, ::testing::Values(3, 5, 7, 11));
+INSTANTIATE_TEST_SUITE_P(OddLineCounts, SimpsonAxial, ::testing::Values(3, 5, 7, 11),
+                         talwen::testing::PrintedName());
 
 TEST(NOSNO, SimpsonWeightsOfTheSmallestGrids) {
     // NZ = 3 axially, NFI = 3 around: weights 1, 4, 1 both ways
