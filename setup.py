@@ -48,5 +48,10 @@ class BinaryDistribution(Distribution):
     def has_ext_modules(self):
         return True
 
+    def has_pure_modules(self):
+        # The package's files come from CMake's install, not from a list
+        # here: without this, setuptools never runs build_py.
+        return True
+
 
 setup(version=version(), cmdclass={"build_py": CMakeBuild}, distclass=BinaryDistribution)

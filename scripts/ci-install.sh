@@ -139,7 +139,7 @@ ls "$scratch/example/pictures/"*.svg >/dev/null 2>&1 || fail "the packaged progr
 
 # ------------------------------------------------------------ pip install --
 step "pip install ."
-python3 -m venv --system-site-packages "$scratch/venv"
+/usr/bin/python3 -m venv --system-site-packages "$scratch/venv"
 TALWEN_PIP_BUILD_DIR="$root/build-package" TALWEN_JOBS="$jobs" \
   "$scratch/venv/bin/pip" install -q --no-index --no-build-isolation "$root"
 (cd "$scratch" && "$scratch/venv/bin/python" -c "import talwen, sys; assert talwen.__file__.startswith(sys.prefix), talwen.__file__")
