@@ -47,6 +47,8 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> all{
         {"classic", {}, "evaluation", {}, "the classic run writes no document, only its reports", true},
         {"run", {"run", "NAME"}, "evaluation", {"--json", "-", "--html", "-"}, "", true},
+        {"run --equilibrium newton", {"run", "NAME", "--equilibrium", "newton"}, "evaluation",
+         {"--json", "-", "--html", "-"}, "", true},
         {"sweep --speed",
          {"sweep", "NAME", "--speed", "1000:9000:1000", "-j", "1"},
          "sweep-point",
@@ -54,6 +56,11 @@ const std::vector<Command>& commands() {
          ""},
         {"sweep --vary",
          {"sweep", "NAME", "--vary", "CR=8e-5:1.2e-4:5e-6", "-j", "1"},
+         "sweep-point",
+         {"--csv", "-", "--json", "-"},
+         ""},
+        {"sweep --equilibrium newton",
+         {"sweep", "NAME", "--equilibrium", "newton", "--speed", "1000:9000:1000", "-j", "1"},
          "sweep-point",
          {"--csv", "-", "--json", "-"},
          ""},
@@ -150,7 +157,7 @@ TEST(EveryCommand, KeepsTheMemoryBudgetFromTheEnvironmentAndTheCommandLine) {
             EXPECT_EQ(p.wait(), 2);
             EXPECT_TRUE(contains(readFile(p.err()), "more than the memory limit of 2 KiB")) << readFile(p.err());
         }
-        if (!c.writesReports || c.name == "run") {
+        if (!c.writesReports || c.name.starts_with("run")) {
             EXPECT_TRUE(filesIn(cell.wd.root() / "WYN").empty());
         }
         EXPECT_EQ(readFile(cell.wd.root() / "DAN" / "CYL2G001.DAN"), cell.text);
